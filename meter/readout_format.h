@@ -1,0 +1,39 @@
+// The readout texts: whole milliseconds for the interval, and a fixed-point
+// form with a switch to an exponent form for the rate. Locale-free: the only
+// locale-dependent input is DecimalMark, cached by LoadDecimalMark.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The decimal separator of the readouts; "." until LoadDecimalMark finds one.
+extern char DecimalMark;
+
+// Every text of FormatFixed and IntervalText fits in this many characters.
+constexpr std::size_t ReadoutBufferSize = 64;
+
+// The interval rounded to whole milliseconds (ties to even), e.g. "8", "1234".
+std::string IntervalText(long double intervalMs);
+// FormatFixed(rate, 3, 1): "33.3", "125.0", "1.25E3".
+std::string RateText(long double rate);
+// Fixed-point with at most `precision` significant digits and `decimals`
+// decimals, rounded half away from zero on the value's 18-digit form.
+std::string FormatFixed(long double value, int precision, int decimals);
+
+// The same conversions into a caller's buffer of ReadoutBufferSize chars;
+// they return the length written and never allocate.
+std::size_t WriteIntervalText(char* out, long double intervalMs);
+std::size_t WriteFixed(char* out, long double value, int precision, int decimals);
+
+// The 18-significant-digit decimal form of |value| for finite non-zero values,
+// correctly rounded to nearest, ties to even: |value| ~ 0.d1...d18 x 10^exponent.
+struct Decimal18 {
+    char digits[18];  // '0'..'9', digits[0] != '0'
+    int exponent;     // E: 10^(E-1) <= |value| < 10^E before rounding
+};
+Decimal18 ToDecimal18(long double value);
+// The two ways ToDecimal18 works, exposed so tests can hold them against
+// each other: an exact 128-bit fast path for 1 <= |value| < 2^64 (returns
+// false outside it) and an exact general path for every finite value.
+bool ToDecimal18Fast(long double value, Decimal18& out);
+Decimal18 ToDecimal18General(long double value);
