@@ -75,14 +75,6 @@ ExtendedBits Decompose(long double value)
     return bits;
 }
 
-void SetDigits(Decimal18& out, std::uint64_t digits18)
-{
-    for (int i = SignificantDigits - 1; i >= 0; --i) {
-        out.digits[i] = static_cast<char>('0' + digits18 % 10);
-        digits18 /= 10;
-    }
-}
-
 char* WriteUnsigned(char* p, std::uint64_t v)
 {
     char reversed[20];
@@ -162,7 +154,7 @@ bool ToDecimal18Fast(long double value, Decimal18& out)
         quotient = Pow10[SignificantDigits - 1];
         ++exponent;
     }
-    SetDigits(out, static_cast<std::uint64_t>(quotient));
+    out.digits = static_cast<std::uint64_t>(quotient);
     out.exponent = exponent;
     return true;
 }
@@ -174,9 +166,9 @@ Decimal18 ToDecimal18General(long double value)
     char text[ReadoutBufferSize];
     const auto result = std::to_chars(text, text + sizeof text, std::fabs(value),
                                       std::chars_format::scientific, SignificantDigits - 1);
-    Decimal18 out;
-    out.digits[0] = text[0];
-    std::memcpy(out.digits + 1, text + 2, SignificantDigits - 1);
+    Decimal18 out{static_cast<std::uint64_t>(text[0] - '0'), 0};
+    for (int i = 2; i < 1 + SignificantDigits; ++i)
+        out.digits = out.digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
     const char* exponentText = text + 1 + SignificantDigits + 1;  // past "d." + 17 digits + 'e'
     int decimalExponent = 0;
     std::from_chars(exponentText + (*exponentText == '+' ? 1 : 0), result.ptr, decimalExponent);
@@ -212,25 +204,27 @@ std::size_t WriteFixed(char* out, long double value, int precision, int decimals
         return WriteZero(out, decimals);
     kept = std::min(kept, precision);
 
-    char digits[SignificantDigits];
-    std::memcpy(digits, decimal.digits, kept);
-    if (kept < SignificantDigits && decimal.digits[kept] >= '5') {
-        // Half away from zero, judged on the 18 digits.
-        int i = kept - 1;
-        while (i >= 0 && digits[i] == '9')
-            digits[i--] = '0';
-        if (i >= 0) {
-            ++digits[i];
-        } else {  // carry out of the first digit, or nothing kept: a single 1
-            digits[0] = '1';
+    // Half away from zero, judged on the 18 digits: the kept digits as an
+    // integer, raised by one when the first dropped digit is 5 or more.
+    std::uint64_t keptDigits = decimal.digits;
+    if (kept < SignificantDigits) {
+        const std::uint64_t withNext = decimal.digits / Pow10[SignificantDigits - 1 - kept];
+        keptDigits = withNext / 10 + (withNext % 10 >= 5 ? 1 : 0);
+        if (keptDigits == Pow10[kept]) {  // a carry out of the first digit, or nothing kept: a single 1
+            keptDigits = 1;
             kept = 1;
             ++exponent;
         }
     }
-    while (kept > 0 && digits[kept - 1] == '0')
+    while (kept > 0 && keptDigits % 10 == 0) {
+        keptDigits /= 10;
         --kept;
+    }
     if (kept == 0)
         return WriteZero(out, decimals);
+    char digits[SignificantDigits];
+    for (int i = kept - 1; i >= 0; --i, keptDigits /= 10)
+        digits[i] = static_cast<char>('0' + keptDigits % 10);
 
     char* p = out;
     if (value < 0)
@@ -277,7 +271,7 @@ std::size_t WriteIntervalText(char* out, long double intervalMs)
         return WriteSpecial(out, intervalMs);
 
     // Whole milliseconds in the current rounding mode: to nearest, ties to even.
-    const long double rounded = std::nearbyint(intervalMs);
+    const long double rounded = std::rint(intervalMs);  // inlined frndint; nearbyint is a slow call
     if (rounded >= -0x1p63L && rounded < 0x1p63L) {
         const auto whole = static_cast<std::int64_t>(rounded);
         char* p = out;

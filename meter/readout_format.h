@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The decimal separator of the readouts; "." until LoadDecimalMark finds one.
@@ -28,8 +29,8 @@ std::size_t WriteFixed(char* out, long double value, int precision, int decimals
 // The 18-significant-digit decimal form of |value| for finite non-zero values,
 // correctly rounded to nearest, ties to even: |value| ~ 0.d1...d18 x 10^exponent.
 struct Decimal18 {
-    char digits[18];  // '0'..'9', digits[0] != '0'
-    int exponent;     // E: 10^(E-1) <= |value| < 10^E before rounding
+    std::uint64_t digits;  // d1...d18 as an integer: 10^17 <= digits < 10^18
+    int exponent;          // E, counted after the rounding
 };
 Decimal18 ToDecimal18(long double value);
 // The two ways ToDecimal18 works, exposed so tests can hold them against

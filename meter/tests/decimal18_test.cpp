@@ -17,7 +17,7 @@ namespace {
 
 std::string Digits(const Decimal18& d)
 {
-    return std::string(d.digits, sizeof d.digits) + "e" + std::to_string(d.exponent);
+    return std::to_string(d.digits) + "e" + std::to_string(d.exponent);
 }
 
 // "d.ddddddddddddddddde±X" from printf, reshaped to the digits and E of Decimal18.
