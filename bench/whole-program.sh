@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# Whole-program benchmark of the mouse-update-rate window through a real X
+# server. Starts its own Xvfb, the counting build of the program and a bare
+# Xlib window that only counts motion events, injects steady streams of XTest
+# motion into each client area in turn, and prints for every rate: moves
+# handled / injected, CPU time per move, repaints per second of the readouts,
+# and the program/baseline ratios; then peak RSS and the time to the first
+# painted window. Ratios measured side by side are the figures to trust: the
+# machine is shared and noisy.
+#
+#   bench/whole-program.sh [--build-dir DIR] [--seconds S] [--rates "1000 8000 ..."] [--soak]
+#
+# --soak adds a 60 s stream at 8 kHz to the program for RSS growth.
+# Without --build-dir it builds the dev preset's tree (build/dev).
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=$repo/build/dev
+seconds=3
+rates="1000 8000 16000 32000"
+soak=0
+soak_seconds=60
+soak_rate=8000
+while (($#)); do
+  case $1 in
+    --build-dir) build_dir=$(realpath -m "$2"); shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --rates) rates=$2; shift 2 ;;
+    --soak) soak=1; shift ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+done
+
+# --- Build what the benchmark drives --------------------------------------------
+if [[ ! -f $build_dir/CMakeCache.txt ]]; then
+  if [[ $build_dir == "$repo/build/dev" ]]; then
+    (cd "$repo" && cmake --preset dev >/dev/null)
+  else
+    cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+fi
+cmake --build "$build_dir" -j2 --target mouse-update-rate-counting xlib-baseline xinject xclose >/dev/null
+program_bin=$build_dir/bench/mouse-update-rate-counting
+baseline_bin=$build_dir/bench/xlib-baseline
+xinject=$build_dir/tools/xinject/xinject
+xclose=$build_dir/packaging/xclose
+
+# --- Own X server and the two clients -------------------------------------------
+work=$(mktemp -d)
+declare -A pid=() seq=()
+xvfb_pid=
+cleanup() {
+  for p in "${pid[@]}" $xvfb_pid; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+die() { echo "whole-program: $*" >&2; exit 1; }
+
+# Polls a command until it succeeds, for at most $1 seconds.
+wait_for() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.02
+  done
+}
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 20 test -s "$work/display" || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+
+launch() {  # NAME BINARY
+  local report=$work/$1.report
+  : >"$report"
+  MOUSE_RATE_BENCH_REPORT=$report MOUSE_RATE_BENCH_T0_NS=$(date +%s%N) "$2" >"$work/$1.log" 2>&1 &
+  pid[$1]=$!
+  seq[$1]=0
+}
+fact() { sed -n "s/^$2 //p" "$work/$1.report" | tail -n1; }  # NAME KEY
+has_fact() { [[ -n $(fact "$1" "$2") ]]; }
+
+launch program "$program_bin"
+launch baseline "$baseline_bin"
+for name in program baseline; do
+  wait_for 20 has_fact "$name" geometry || die "$name showed no window: $(cat "$work/$name.log")"
+done
+
+# --- Measurements ----------------------------------------------------------------
+# A snapshot: "MOVES LABEL1_PAINTS LABEL2_PAINTS LAST_MOVE_NS LAST_PAINT_NS NOW_NS".
+snapshot() {  # NAME
+  local n=$((seq[$1] + 1))
+  seq[$1]=$n
+  kill -USR1 "${pid[$1]}"
+  wait_for 10 grep -q "^snap $n " "$work/$1.report" || die "$1 wrote no snapshot"
+  sed -n "s/^snap $n //p" "$work/$1.report"
+}
+moves_now() { snapshot "$1" | awk '{print $1}'; }
+
+# CPU time of all threads, in clock ticks: utime + stime of /proc/PID/stat
+# (fields 14 and 15; the command name in field 2 may hold spaces).
+cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
+status_kib() { awk -v key="$2:" '$1 == key {print $2}' "/proc/$1/status"; }  # PID KEY
+
+inject() {  # NAME RATE COUNT -> "INJECTED SECONDS"
+  local g x y w h
+  read -r x y w h <<<"$(fact "$1" geometry)"
+  # Keep clear of the very edge of the client area.
+  g=$("$xinject" --rate "$2" --count "$3" --x $((x + 2)) --y $((y + 2)) --width $((w - 4)) --height $((h - 4)))
+  awk '/^injected/ {print $2, $4}' <<<"$g"
+}
+
+# Waits until the client has handled what was sent, or has stopped handling.
+settle() {  # NAME EXPECTED_MOVES
+  local last=-1 now stable=0 deadline=$((SECONDS + 10))
+  while ((SECONDS < deadline)); do
+    now=$(moves_now "$1")
+    ((now >= $2)) && return 0
+    if ((now == last)); then ((++stable >= 5)) && return 0; else stable=0; fi
+    last=$now
+    sleep 0.1
+  done
+}
+
+clk_tck=$(getconf CLK_TCK)
+declare -A result=()
+
+# One stream of RATE for SECONDS into NAME's client area. The program then
+# gets one more move after a pause: its interval text changes for sure, and
+# the time from that move to the next paint of a readout shows whether the
+# latest text reaches the screen within a refresh.
+measure() {  # NAME RATE SECONDS
+  local name=$1 rate=$2 count=$(($2 * $3))
+  local before after cpu0 cpu1 injected elapsed m0 p10 p20 m1 p11 p21 last_move last_paint lag=nan
+  before=$(snapshot "$name")
+  cpu0=$(cpu_ticks "${pid[$name]}")
+  read -r injected elapsed <<<"$(inject "$name" "$rate" "$count")"
+  read -r m0 p10 p20 _ <<<"$before"
+  settle "$name" $((m0 + injected))
+  if [[ $name == program ]]; then
+    sleep 0.3
+    local one
+    read -r one _ <<<"$(inject "$name" 1000 1)"
+    injected=$((injected + one))
+    settle "$name" $((m0 + injected))
+    sleep 0.2  # well over one refresh
+  fi
+  after=$(snapshot "$name")
+  cpu1=$(cpu_ticks "${pid[$name]}")
+  read -r m1 p11 p21 last_move last_paint _ <<<"$after"
+  if [[ $name == program ]]; then
+    lag=$(awk -v a="$last_move" -v b="$last_paint" 'BEGIN {printf "%.1f", (b - a) / 1e6}')
+  fi
+  result[$name,$rate]=$(awk -v inj="$injected" -v el="$elapsed" -v handled=$((m1 - m0)) \
+    -v cpu=$((cpu1 - cpu0)) -v tck="$clk_tck" -v p1=$((p11 - p10)) -v p2=$((p21 - p20)) -v lag="$lag" \
+    'BEGIN {
+       printf "%d %d %.0f %.1f %.2f %.0f %.0f %s",
+         inj, handled, inj / el, 100 * handled / inj, 1e6 * cpu / tck / inj,
+         p1 / el, p2 / el, lag
+     }')
+}
+
+# Warm both up (fonts, caches, first-move paths) before measuring.
+for name in program baseline; do
+  n=$(moves_now "$name")
+  read -r injected _ <<<"$(inject "$name" 1000 500)"
+  settle "$name" $((n + injected))
+done
+
+for rate in $rates; do
+  for name in program baseline; do
+    measure "$name" "$rate" "$seconds"
+  done
+done
+
+soak_line=
+if ((soak)); then
+  rss0=$(status_kib "${pid[program]}" VmRSS)
+  m0=$(moves_now program)
+  read -r injected _ <<<"$(inject program "$soak_rate" $((soak_rate * soak_seconds)))"
+  settle program $((m0 + injected))
+  m1=$(moves_now program)
+  rss1=$(status_kib "${pid[program]}" VmRSS)
+  soak_line=$(printf 'soak: %d s at %d Hz into the program: handled %d of %d, VmRSS %d -> %d KiB (growth %+d KiB)' \
+    "$soak_seconds" "$soak_rate" $((m1 - m0)) "$injected" "$rss0" "$rss1" $((rss1 - rss0)))
+fi
+
+hwm_program=$(status_kib "${pid[program]}" VmHWM)
+hwm_baseline=$(status_kib "${pid[baseline]}" VmHWM)
+
+# Close the program as a window manager would; it must end with exit code 0.
+"$xclose" --title "mouse update rate" --timeout 10 >/dev/null
+exit_code=0
+wait "${pid[program]}" || exit_code=$?
+unset 'pid[program]'
+
+# --- Report ----------------------------------------------------------------------
+printf '\nWhole-program benchmark: Xvfb 1280x1024, %s s per rate, %s cores, %s\n' \
+  "$seconds" "$(nproc)" "$(uname -r)"
+printf 'readouts refresh rate reported by the screen: %s Hz\n\n' "$(fact program refresh_hz)"
+printf '%-8s %-9s %8s %9s %9s %9s %11s %11s %9s\n' rate client injected "sent Hz" handled "handled%" \
+  "CPU us/mv" "paints/s" "lag ms"
+for rate in $rates; do
+  read -r pi ph phz ppct pcpu pl1 pl2 plag <<<"${result[program,$rate]}"
+  read -r bi bh bhz bpct bcpu _ _ _ <<<"${result[baseline,$rate]}"
+  printf '%-8s %-9s %8d %9d %9d %8.1f%% %11.2f %5d/%-5d %9s\n' "$rate" program "$pi" "$phz" "$ph" "$ppct" \
+    "$pcpu" "$pl1" "$pl2" "$plag"
+  printf '%-8s %-9s %8d %9d %9d %8.1f%% %11.2f %11s %9s\n' "" baseline "$bi" "$bhz" "$bh" "$bpct" "$bcpu" - -
+  awk -v ppct="$ppct" -v bpct="$bpct" -v pc="$pcpu" -v bc="$bcpu" 'BEGIN {
+    printf "%-8s %-9s %8s %9s %9s %8.2fx %10.2fx\n", "", "ratio", "", "", "", ppct / bpct,
+      (bc > 0 ? pc / bc : 0) }'
+done
+cat <<EOT
+
+paints/s: paint events of Label1/Label2 per second of stream. lag ms: from the
+last move (after a pause, so its text is new) to the next readout paint.
+CPU us/mv: utime+stime of all threads from /proc/PID/stat (${clk_tck} Hz ticks) per injected move.
+EOT
+printf '\n%-28s %10s %10s %8s\n' "" program baseline ratio
+awk -v p="$hwm_program" -v b="$hwm_baseline" \
+  'BEGIN {printf "%-28s %10d %10d %7.1fx\n", "peak RSS (VmHWM, KiB)", p, b, p / b}'
+awk -v p="$(fact program first_paint_ms)" -v b="$(fact baseline first_paint_ms)" \
+  'BEGIN {printf "%-28s %10.1f %10.1f %7.1fx\n", "start to first paint (ms)", p, b, p / b}'
+[[ -n $soak_line ]] && printf '\n%s\n' "$soak_line"
+printf '\nprogram closed through WM_DELETE_WINDOW: exit code %d\n' "$exit_code"
