@@ -10,7 +10,10 @@
 // The decimal separator of the readouts; "." until LoadDecimalMark finds one.
 extern char DecimalMark;
 
-// Every text of FormatFixed and IntervalText fits in this many characters.
+// Every text of FormatFixed and IntervalText fits in this many characters. The
+// widest: the fixed form "-" + 18 integer digits + mark + 18 decimals = 38; the
+// exponent form "-" + 18 digits + mark + "E" + 4 exponent digits = 25;
+// "-9223372036854775808" = 20.
 constexpr std::size_t ReadoutBufferSize = 64;
 
 // The interval rounded to whole milliseconds (ties to even), e.g. "8", "1234".
