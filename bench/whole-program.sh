@@ -90,19 +90,26 @@ for name in program baseline; do
 done
 
 # --- Measurements ----------------------------------------------------------------
-# A snapshot: "MOVES LABEL1_PAINTS LABEL2_PAINTS LAST_MOVE_NS LAST_PAINT_NS NOW_NS".
+# Takes a snapshot of NAME into $snap: "MOVES LABEL1_PAINTS LABEL2_PAINTS
+# LAST_MOVE_NS LAST_PAINT_NS NOW_NS". Not for $(...): the sequence number
+# must survive in this shell.
+snap=
 snapshot() {  # NAME
   local n=$((seq[$1] + 1))
   seq[$1]=$n
   kill -USR1 "${pid[$1]}"
   wait_for 10 grep -q "^snap $n " "$work/$1.report" || die "$1 wrote no snapshot"
-  sed -n "s/^snap $n //p" "$work/$1.report"
+  snap=$(sed -n "s/^snap $n //p" "$work/$1.report")
 }
-moves_now() { snapshot "$1" | awk '{print $1}'; }
+moves=
+count_moves() { snapshot "$1"; moves=${snap%% *}; }  # NAME -> $moves
 
 # CPU time of all threads, in clock ticks: utime + stime of /proc/PID/stat
 # (fields 14 and 15; the command name in field 2 may hold spaces).
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
+# The same on the scheduler's nanosecond clock, summed over the live threads:
+# fine enough for the short low-rate streams, where a 10 ms tick is coarse.
+sched_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d", s}'; }
 status_kib() { awk -v key="$2:" '$1 == key {print $2}' "/proc/$1/status"; }  # PID KEY
 
 inject() {  # NAME RATE COUNT -> "INJECTED SECONDS"
@@ -117,7 +124,8 @@ inject() {  # NAME RATE COUNT -> "INJECTED SECONDS"
 settle() {  # NAME EXPECTED_MOVES
   local last=-1 now stable=0 deadline=$((SECONDS + 10))
   while ((SECONDS < deadline)); do
-    now=$(moves_now "$1")
+    count_moves "$1"
+    now=$moves
     ((now >= $2)) && return 0
     if ((now == last)); then ((++stable >= 5)) && return 0; else stable=0; fi
     last=$now
@@ -134,9 +142,11 @@ declare -A result=()
 # latest text reaches the screen within a refresh.
 measure() {  # NAME RATE SECONDS
   local name=$1 rate=$2 count=$(($2 * $3))
-  local before after cpu0 cpu1 injected elapsed m0 p10 p20 m1 p11 p21 last_move last_paint lag=nan
-  before=$(snapshot "$name")
+  local before after cpu0 cpu1 ns0 ns1 injected elapsed m0 p10 p20 m1 p11 p21 last_move last_paint lag=nan
+  snapshot "$name"
+  before=$snap
   cpu0=$(cpu_ticks "${pid[$name]}")
+  ns0=$(sched_ns "${pid[$name]}")
   read -r injected elapsed <<<"$(inject "$name" "$rate" "$count")"
   read -r m0 p10 p20 _ <<<"$before"
   settle "$name" $((m0 + injected))
@@ -148,24 +158,27 @@ measure() {  # NAME RATE SECONDS
     settle "$name" $((m0 + injected))
     sleep 0.2  # well over one refresh
   fi
-  after=$(snapshot "$name")
+  snapshot "$name"
+  after=$snap
   cpu1=$(cpu_ticks "${pid[$name]}")
+  ns1=$(sched_ns "${pid[$name]}")
   read -r m1 p11 p21 last_move last_paint _ <<<"$after"
   if [[ $name == program ]]; then
     lag=$(awk -v a="$last_move" -v b="$last_paint" 'BEGIN {printf "%.1f", (b - a) / 1e6}')
   fi
   result[$name,$rate]=$(awk -v inj="$injected" -v el="$elapsed" -v handled=$((m1 - m0)) \
-    -v cpu=$((cpu1 - cpu0)) -v tck="$clk_tck" -v p1=$((p11 - p10)) -v p2=$((p21 - p20)) -v lag="$lag" \
+    -v cpu=$((cpu1 - cpu0)) -v tck="$clk_tck" -v ns=$((ns1 - ns0)) -v p1=$((p11 - p10)) -v p2=$((p21 - p20)) -v lag="$lag" \
     'BEGIN {
-       printf "%d %d %.0f %.1f %.2f %.0f %.0f %s",
-         inj, handled, inj / el, 100 * handled / inj, 1e6 * cpu / tck / inj,
+       printf "%d %d %.0f %.1f %.2f %.2f %.0f %.0f %s",
+         inj, handled, inj / el, 100 * handled / inj, 1e6 * cpu / tck / inj, ns / 1e3 / inj,
          p1 / el, p2 / el, lag
      }')
 }
 
 # Warm both up (fonts, caches, first-move paths) before measuring.
 for name in program baseline; do
-  n=$(moves_now "$name")
+  count_moves "$name"
+  n=$moves
   read -r injected _ <<<"$(inject "$name" 1000 500)"
   settle "$name" $((n + injected))
 done
@@ -179,10 +192,12 @@ done
 soak_line=
 if ((soak)); then
   rss0=$(status_kib "${pid[program]}" VmRSS)
-  m0=$(moves_now program)
+  count_moves program
+  m0=$moves
   read -r injected _ <<<"$(inject program "$soak_rate" $((soak_rate * soak_seconds)))"
   settle program $((m0 + injected))
-  m1=$(moves_now program)
+  count_moves program
+  m1=$moves
   rss1=$(status_kib "${pid[program]}" VmRSS)
   soak_line=$(printf 'soak: %d s at %d Hz into the program: handled %d of %d, VmRSS %d -> %d KiB (growth %+d KiB)' \
     "$soak_seconds" "$soak_rate" $((m1 - m0)) "$injected" "$rss0" "$rss1" $((rss1 - rss0)))
@@ -201,23 +216,26 @@ unset 'pid[program]'
 printf '\nWhole-program benchmark: Xvfb 1280x1024, %s s per rate, %s cores, %s\n' \
   "$seconds" "$(nproc)" "$(uname -r)"
 printf 'readouts refresh rate reported by the screen: %s Hz\n\n' "$(fact program refresh_hz)"
-printf '%-8s %-9s %8s %9s %9s %9s %11s %11s %9s\n' rate client injected "sent Hz" handled "handled%" \
-  "CPU us/mv" "paints/s" "lag ms"
+printf '%-6s %-9s %8s %8s %8s %8s %9s %9s %11s %7s\n' rate client injected "sent Hz" handled \
+  "handled" "CPU us/mv" "sched us" "paints/s" "lag ms"
 for rate in $rates; do
-  read -r pi ph phz ppct pcpu pl1 pl2 plag <<<"${result[program,$rate]}"
-  read -r bi bh bhz bpct bcpu _ _ _ <<<"${result[baseline,$rate]}"
-  printf '%-8s %-9s %8d %9d %9d %8.1f%% %11.2f %5d/%-5d %9s\n' "$rate" program "$pi" "$phz" "$ph" "$ppct" \
-    "$pcpu" "$pl1" "$pl2" "$plag"
-  printf '%-8s %-9s %8d %9d %9d %8.1f%% %11.2f %11s %9s\n' "" baseline "$bi" "$bhz" "$bh" "$bpct" "$bcpu" - -
-  awk -v ppct="$ppct" -v bpct="$bpct" -v pc="$pcpu" -v bc="$bcpu" 'BEGIN {
-    printf "%-8s %-9s %8s %9s %9s %8.2fx %10.2fx\n", "", "ratio", "", "", "", ppct / bpct,
-      (bc > 0 ? pc / bc : 0) }'
+  read -r pi ph phz ppct pcpu psch pl1 pl2 plag <<<"${result[program,$rate]}"
+  read -r bi bh bhz bpct bcpu bsch _ _ _ <<<"${result[baseline,$rate]}"
+  printf '%-6s %-9s %8d %8d %8d %7.1f%% %9.2f %9.2f %5d/%-5d %7s\n' "$rate" program "$pi" "$phz" "$ph" \
+    "$ppct" "$pcpu" "$psch" "$pl1" "$pl2" "$plag"
+  printf '%-6s %-9s %8d %8d %8d %7.1f%% %9.2f %9.2f %11s %7s\n' "" baseline "$bi" "$bhz" "$bh" "$bpct" \
+    "$bcpu" "$bsch" - -
+  awk -v ppct="$ppct" -v bpct="$bpct" -v pc="$pcpu" -v bc="$bcpu" -v ps="$psch" -v bs="$bsch" 'BEGIN {
+    printf "%-6s %-9s %8s %8s %8s %7.2fx %8.2fx %8.2fx\n", "", "ratio", "", "", "", ppct / bpct,
+      (bc > 0 ? pc / bc : 0), (bs > 0 ? ps / bs : 0) }'
 done
 cat <<EOT
 
 paints/s: paint events of Label1/Label2 per second of stream. lag ms: from the
 last move (after a pause, so its text is new) to the next readout paint.
-CPU us/mv: utime+stime of all threads from /proc/PID/stat (${clk_tck} Hz ticks) per injected move.
+CPU us/mv: utime+stime of all threads from /proc/PID/stat (${clk_tck} Hz ticks) per
+injected move; sched us: the same from the threads' nanosecond run times
+(/proc/PID/task/*/schedstat), the finer figure for short low-rate streams.
 EOT
 printf '\n%-28s %10s %10s %8s\n' "" program baseline ratio
 awk -v p="$hwm_program" -v b="$hwm_baseline" \
