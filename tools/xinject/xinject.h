@@ -1,0 +1,57 @@
+// Real X input for tests and demos: pointer motion and button events through
+// the XTest extension, sent as a physical mouse would send them.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <string>
+
+namespace xinject {
+
+// A rectangle of the screen in root-window pixels.
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+enum class Button { Left = 1, Middle = 2, Right = 3 };
+
+struct MoveRun {
+    double rateHz = 1000.0;  // motions per second
+    long count = 0;          // motions to send
+    ScreenRect area;         // every motion lands inside it
+    std::optional<Button> held;  // pressed before the first motion, released after the last
+};
+
+struct RunResult {
+    long injected = 0;
+    double seconds = 0.0;  // from the first motion to the last
+};
+
+// True when the server offers XTest.
+bool HasXTest(Display* display);
+
+// The i-th position of the walk through `area`: consecutive positions always
+// differ (the server sends no event for a motion to where the pointer is).
+// Needs an area of at least two pixels.
+void WalkPosition(const ScreenRect& area, long i, int& x, int& y);
+
+// One motion to (x, y) and one button change, each flushed to the server at once.
+void MoveTo(Display* display, int x, int y);
+void SetButton(Display* display, Button button, bool pressed);
+
+// Sends run.count motions at a steady rate, each deadline absolute from the
+// start on CLOCK_MONOTONIC so that late wake-ups do not add up; syncs with the
+// server at the end so that every event has gone out. Throws
+// std::invalid_argument for a rate that is not positive or an area of fewer
+// than two pixels.
+RunResult InjectMoves(Display* display, const MoveRun& run);
+
+// Parses the command line of the xinject tool; returns an error text, or
+// nothing on success.
+std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, MoveRun& run);
+
+}  // namespace xinject

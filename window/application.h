@@ -1,0 +1,6 @@
+// The whole life of the application: start-up, the event loop, shut-down.
+#pragma once
+
+// Loads the decimal mark, creates the application and the main window Form1,
+// runs until the window is closed and returns the exit code, 0.
+int RunApplication(int& argc, char** argv);

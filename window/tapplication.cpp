@@ -1,0 +1,104 @@
+#include "tapplication.h"
+
+#include <QIcon>
+#include <QLocale>
+#include <QMessageBox>
+#include <QString>
+
+#include <clocale>
+
+#include "decimal_mark.h"
+
+#ifdef Q_OS_WIN
+#include <QAbstractNativeEventFilter>
+#include <functional>
+#include <windows.h>
+
+// Windows broadcasts WM_SETTINGCHANGE to top-level windows when the user
+// changes a regional setting.
+class SettingChangeFilter : public QAbstractNativeEventFilter
+{
+public:
+    explicit SettingChangeFilter(std::function<void()> reload) : reload_(std::move(reload)) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
+    {
+        if (eventType == "windows_generic_MSG" &&
+            static_cast<const MSG*>(message)->message == WM_SETTINGCHANGE)
+            reload_();
+        return false;
+    }
+
+private:
+    std::function<void()> reload_;
+};
+#endif
+
+namespace {
+
+constexpr int IconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+QIcon ApplicationIcon()
+{
+    QIcon icon;
+    for (const int size : IconSizes)
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/mouse-update-rate.png").arg(size),
+                     QSize(size, size));
+    return icon;
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    // Qt merges queued mouse moves unless told not to, and it sets the
+    // attribute again while it constructs the application: so only here.
+    setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    setWindowIcon(ApplicationIcon());
+    setDesktopFileName(QStringLiteral("mouse-update-rate"));
+#ifdef Q_OS_WIN
+    settingChangeFilter_ = std::make_unique<SettingChangeFilter>([this] { ReloadLocale(); });
+    installNativeEventFilter(settingChangeFilter_.get());
+#endif
+}
+
+// The forms go before QApplication does.
+TApplication::~TApplication() = default;
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        HandleException(error);
+        return false;
+    }
+}
+
+void TApplication::HandleException(const std::exception& error)
+{
+    for (const auto& form : forms_)
+        form->CancelCapture();
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    // The title is the application's default name: the executable's file name.
+    QMessageBox box(QMessageBox::Critical, applicationName(), QString::fromLocal8Bit(error.what()),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+bool TApplication::event(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        ReloadLocale();
+    return QApplication::event(event);
+}
+
+void TApplication::ReloadLocale()
+{
+    // Back to the user's locale, as at start-up; shown texts stay until the next move.
+    std::setlocale(LC_ALL, "");
+    QLocale::setDefault(QLocale::system());
+    LoadDecimalMark();
+}

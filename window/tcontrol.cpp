@@ -1,0 +1,140 @@
+#include "tcontrol.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+#include "font_settings.h"
+#include "repaint_pacer.h"
+#include "tform.h"
+
+TControl::TControl(QWidget* parent, int padding)
+    : QWidget(parent), form_(qobject_cast<TForm*>(parent)), padding_(padding)
+{
+    // Without tracking, moves with no button held never reach the control.
+    setMouseTracking(true);
+    // The control fills its whole rectangle itself.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (form_ != nullptr)
+        connect(&form_->Pacer(), &RepaintPacer::Due, this, &TControl::ShowPending);
+}
+
+QString TControl::Caption() const
+{
+    return QString::fromLatin1(caption_, static_cast<qsizetype>(length_));
+}
+
+void TControl::setCaption(const QString& caption)
+{
+    const QByteArray latin1 = caption.toLatin1();
+    setCaption(std::string_view(latin1.constData(), static_cast<std::size_t>(latin1.size())));
+}
+
+void TControl::setCaption(std::string_view caption)
+{
+    const std::size_t length = std::min(caption.size(), MaxCaptionLength);
+    if (length == length_ && std::memcmp(caption_, caption.data(), length) == 0)
+        return;
+    std::memcpy(caption_, caption.data(), length);
+    length_ = length;
+    pending_ = true;
+    // Until the window is on screen nothing paces: the layout sizes at once.
+    if (form_ != nullptr && isVisible())
+        form_->Pacer().Schedule();
+    else
+        ShowPending();
+}
+
+QString TControl::FontName() const
+{
+    return FontNameOf(*this);
+}
+
+void TControl::setFontName(const QString& name)
+{
+    ApplyFontName(*this, name);
+}
+
+int TControl::FontHeight() const
+{
+    return FontHeightOf(*this);
+}
+
+void TControl::setFontHeight(int height)
+{
+    ApplyFontHeight(*this, height);
+}
+
+QColor TControl::FontColor() const
+{
+    return FontColorOf(*this);
+}
+
+void TControl::setFontColor(const QColor& color)
+{
+    ApplyFontColor(*this, color);
+}
+
+void TControl::ShowPending()
+{
+    if (!pending_)
+        return;
+    pending_ = false;
+    shown_ = Caption();
+    AdjustSize();
+    update();
+}
+
+void TControl::AdjustSize()
+{
+    // Left and top stay; the control grows and shrinks to the right and down.
+    const QFontMetrics metrics = fontMetrics();
+    resize(metrics.horizontalAdvance(shown_) + padding_, metrics.height() + padding_);
+}
+
+void TControl::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    // Opaque in the form's colour, so a shorter text leaves nothing of a longer one.
+    painter.fillRect(rect(), palette().window());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(0, fontMetrics().ascent(), shown_);
+}
+
+void TControl::mouseMoveEvent(QMouseEvent* event)
+{
+    // Accepted and not passed on: the form must not see the same move again.
+    event->accept();
+    if (form_ != nullptr && !form_->Reports(*event))
+        return;
+    const QPoint position = event->position().toPoint();
+    emit OnMouseMove(this, {event->buttons(), event->modifiers()}, position.x(), position.y());
+}
+
+void TControl::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (form_ != nullptr && event->button() == Qt::LeftButton)
+        form_->BeginCapture();
+}
+
+void TControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (form_ != nullptr && event->button() == Qt::LeftButton)
+        form_->EndCapture();
+}
+
+void TControl::changeEvent(QEvent* event)
+{
+    // A font inherited from the form or set by the layout changes the text's extent.
+    if (event->type() == QEvent::FontChange) {
+        shown_ = Caption();
+        AdjustSize();
+    }
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,115 @@
+#include "tform.h"
+
+#include <QMouseEvent>
+#include <QPalette>
+#include <QScreen>
+#include <QWheelEvent>
+
+#include "font_settings.h"
+
+TForm::TForm(QWidget* parent)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      pacer_(this)
+{
+    setMouseTracking(true);
+    // The client area has the colour of button faces; controls inherit it.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    setPalette(palette);
+    setAutoFillBackground(true);
+}
+
+QString TForm::FontName() const
+{
+    return FontNameOf(*this);
+}
+
+void TForm::setFontName(const QString& name)
+{
+    ApplyFontName(*this, name);
+}
+
+int TForm::FontHeight() const
+{
+    return FontHeightOf(*this);
+}
+
+void TForm::setFontHeight(int height)
+{
+    ApplyFontHeight(*this, height);
+}
+
+QColor TForm::FontColor() const
+{
+    return FontColorOf(*this);
+}
+
+void TForm::setFontColor(const QColor& color)
+{
+    ApplyFontColor(*this, color);
+}
+
+bool TForm::Reports(const QMouseEvent& event) const
+{
+    if (capturing_ || event.buttons() == Qt::NoButton)
+        return true;
+    return rect().contains(mapFromGlobal(event.globalPosition()).toPoint());
+}
+
+void TForm::CancelCapture()
+{
+    capturing_ = false;
+    if (QWidget* grabber = mouseGrabber(); grabber != nullptr && grabber->window() == this)
+        grabber->releaseMouse();
+}
+
+void TForm::DoCreate()
+{
+    emit OnCreate(this);
+}
+
+void TForm::ShowDesktopCentred()
+{
+    // The frame's extent is known only once a window manager has framed the
+    // window, so the client size is centred; the title bar adds a few pixels.
+    if (const QScreen* screen = this->screen()) {
+        QRect placed(QPoint(), size());
+        placed.moveCenter(screen->virtualGeometry().center());
+        move(placed.topLeft());
+    }
+    show();
+}
+
+void TForm::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!Reports(*event))
+        return;
+    const QPoint position = event->position().toPoint();
+    emit OnMouseMove(this, {event->buttons(), event->modifiers()}, position.x(), position.y());
+}
+
+void TForm::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        BeginCapture();
+}
+
+void TForm::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        EndCapture();
+}
+
+void TForm::wheelEvent(QWheelEvent* event)
+{
+    bool handled = false;
+    emit OnMouseWheel(this, {event->buttons(), event->modifiers()}, event->angleDelta().y(),
+                      event->position().toPoint(), handled);
+    // Unhandled, the turn goes nowhere: the form has no parent and nothing scrolls.
+    event->setAccepted(handled);
+}

@@ -1,0 +1,65 @@
+// A form: a fixed-size tool window whose client area and controls report
+// mouse moves, with the capture rules of the left button and a wheel event.
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include "repaint_pacer.h"
+#include "tshiftstate.h"
+
+class TForm : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString FontName READ FontName WRITE setFontName)
+    Q_PROPERTY(int FontHeight READ FontHeight WRITE setFontHeight)
+    Q_PROPERTY(QColor FontColor READ FontColor WRITE setFontColor)
+
+public:
+    explicit TForm(QWidget* parent = nullptr);
+
+    QString FontName() const;
+    void setFontName(const QString& name);
+    int FontHeight() const;
+    void setFontHeight(int height);
+    QColor FontColor() const;
+    void setFontColor(const QColor& color);
+
+    // Paces the repaints of the form's controls.
+    RepaintPacer& Pacer() { return pacer_; }
+
+    // Whether a move that Qt delivered to the form or one of its controls is
+    // one to report. Qt, like X, keeps sending moves to the pressed widget
+    // while any button is held, even outside the window; here only the left
+    // button captures, so with only the right or middle button held a move
+    // outside the client area is dropped.
+    bool Reports(const QMouseEvent& event) const;
+    void BeginCapture() { capturing_ = true; }
+    void EndCapture() { capturing_ = false; }
+    // Cancels a capture in progress, e.g. when an error box takes over.
+    void CancelCapture();
+    bool Capturing() const { return capturing_; }
+
+    // Runs OnCreate; exceptions pass to the caller.
+    void DoCreate();
+    // Shows the form centred on the desktop that all screens span together.
+    void ShowDesktopCentred();
+
+signals:
+    void OnCreate(QObject* Sender);
+    void OnMouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
+    void OnMouseWheel(QObject* Sender, TShiftState Shift, int WheelDelta, QPoint MousePos,
+                      bool& Handled);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    RepaintPacer pacer_;
+    bool capturing_ = false;
+};

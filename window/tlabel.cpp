@@ -1,0 +1,6 @@
+#include "tlabel.h"
+
+TLabel::TLabel(QWidget* parent)
+    : TControl(parent, 0)
+{
+}
