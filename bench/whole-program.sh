@@ -109,14 +109,22 @@ count_moves() { snapshot "$1"; moves=${snap%% *}; }  # NAME -> $moves
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
 # The same on the scheduler's nanosecond clock, summed over the live threads:
 # fine enough for the short low-rate streams, where a 10 ms tick is coarse.
-sched_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d", s}'; }
+sched_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
 status_kib() { awk -v key="$2:" '$1 == key {print $2}' "/proc/$1/status"; }  # PID KEY
 
+# Streams walk the client area from 2 px inside its top-left corner; a single
+# move (COUNT 1) lands in its middle instead. Qt drops a move to the position
+# where it last saw the pointer in the window, even after the pointer has been
+# elsewhere, so a stream must never start where the previous single move ended.
 inject() {  # NAME RATE COUNT -> "INJECTED SECONDS"
   local g x y w h
   read -r x y w h <<<"$(fact "$1" geometry)"
-  # Keep clear of the very edge of the client area.
-  g=$("$xinject" --rate "$2" --count "$3" --x $((x + 2)) --y $((y + 2)) --width $((w - 4)) --height $((h - 4)))
+  if (($3 == 1)); then
+    x=$((x + w / 2)) y=$((y + h / 2)) w=2 h=1
+  else
+    x=$((x + 2)) y=$((y + 2)) w=$((w - 4)) h=$((h - 4))
+  fi
+  g=$("$xinject" --rate "$2" --count "$3" --x "$x" --y "$y" --width "$w" --height "$h")
   awk '/^injected/ {print $2, $4}' <<<"$g"
 }
 
@@ -127,7 +135,7 @@ settle() {  # NAME EXPECTED_MOVES
     count_moves "$1"
     now=$moves
     ((now >= $2)) && return 0
-    if ((now == last)); then ((++stable >= 5)) && return 0; else stable=0; fi
+    if ((now == last)); then ((++stable >= 10)) && return 0; else stable=0; fi
     last=$now
     sleep 0.1
   done
