@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Whole-program benchmark of the mouse-update-rate window through a real X
-# server. Starts its own Xvfb, the counting build of the program and a bare
-# Xlib window that only counts motion events, injects steady streams of XTest
-# motion into each client area in turn, and prints for every rate: moves
-# handled / injected, CPU time per move, repaints per second of the readouts,
-# and the program/baseline ratios; then peak RSS and the time to the first
-# painted window. Ratios measured side by side are the figures to trust: the
-# machine is shared and noisy.
+# server. Starts its own Xvfb, the counting build of the program, a bare Xlib
+# window that only counts motion events (the baseline: what any X client pays)
+# and a bare Qt widget that only counts moves (the floor of Qt's own event
+# path); injects steady streams of XTest motion into each client area in turn
+# and prints for every rate: moves handled / injected, CPU time per move,
+# repaints per second of the readouts, and the program/baseline and
+# program/Qt-floor ratios; then peak RSS and the time to the first painted
+# window. Ratios measured side by side are the figures to trust: the machine
+# is shared and noisy.
 #
 #   bench/whole-program.sh [--build-dir DIR] [--seconds S] [--rates "1000 8000 ..."] [--soak]
 #
@@ -40,9 +42,10 @@ if [[ ! -f $build_dir/CMakeCache.txt ]]; then
     cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
 fi
-cmake --build "$build_dir" -j2 --target mouse-update-rate-counting xlib-baseline xinject xclose >/dev/null
+cmake --build "$build_dir" -j2 --target mouse-update-rate-counting xlib-baseline qt-floor xinject xclose >/dev/null
 program_bin=$build_dir/bench/mouse-update-rate-counting
 baseline_bin=$build_dir/bench/xlib-baseline
+floor_bin=$build_dir/bench/qt-floor
 xinject=$build_dir/tools/xinject/xinject
 xclose=$build_dir/packaging/xclose
 
@@ -83,9 +86,11 @@ launch() {  # NAME BINARY
 fact() { sed -n "s/^$2 //p" "$work/$1.report" | tail -n1; }  # NAME KEY
 has_fact() { [[ -n $(fact "$1" "$2") ]]; }
 
+clients="program qt-floor baseline"
 launch program "$program_bin"
+launch qt-floor "$floor_bin"
 launch baseline "$baseline_bin"
-for name in program baseline; do
+for name in $clients; do
   wait_for 20 has_fact "$name" geometry || die "$name showed no window: $(cat "$work/$name.log")"
 done
 
@@ -183,8 +188,8 @@ measure() {  # NAME RATE SECONDS
      }')
 }
 
-# Warm both up (fonts, caches, first-move paths) before measuring.
-for name in program baseline; do
+# Warm every client up (fonts, caches, first-move paths) before measuring.
+for name in $clients; do
   count_moves "$name"
   n=$moves
   read -r injected _ <<<"$(inject "$name" 1000 500)"
@@ -192,7 +197,7 @@ for name in program baseline; do
 done
 
 for rate in $rates; do
-  for name in program baseline; do
+  for name in $clients; do
     measure "$name" "$rate" "$seconds"
   done
 done
@@ -211,8 +216,8 @@ if ((soak)); then
     "$soak_seconds" "$soak_rate" $((m1 - m0)) "$injected" "$rss0" "$rss1" $((rss1 - rss0)))
 fi
 
-hwm_program=$(status_kib "${pid[program]}" VmHWM)
-hwm_baseline=$(status_kib "${pid[baseline]}" VmHWM)
+declare -A hwm=()
+for name in $clients; do hwm[$name]=$(status_kib "${pid[$name]}" VmHWM); done
 
 # Close the program as a window manager would; it must end with exit code 0.
 "$xclose" --title "mouse update rate" --timeout 10 >/dev/null
@@ -221,34 +226,45 @@ wait "${pid[program]}" || exit_code=$?
 unset 'pid[program]'
 
 # --- Report ----------------------------------------------------------------------
-printf '\nWhole-program benchmark: Xvfb 1280x1024, %s s per rate, %s cores, %s\n' \
-  "$seconds" "$(nproc)" "$(uname -r)"
-printf 'readouts refresh rate reported by the screen: %s Hz\n\n' "$(fact program refresh_hz)"
+printf '\nWhole-program benchmark: Xvfb 1280x1024, %s s per rate, %s cores, load %s, kernel %s\n' \
+  "$seconds" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)" "$(uname -r)"
+printf 'refresh rate of the screen as the program sees it: %s Hz\n\n' "$(fact program refresh_hz)"
 printf '%-6s %-9s %8s %8s %8s %8s %9s %9s %11s %7s\n' rate client injected "sent Hz" handled \
   "handled" "CPU us/mv" "sched us" "paints/s" "lag ms"
 for rate in $rates; do
-  read -r pi ph phz ppct pcpu psch pl1 pl2 plag <<<"${result[program,$rate]}"
-  read -r bi bh bhz bpct bcpu bsch _ _ _ <<<"${result[baseline,$rate]}"
-  printf '%-6s %-9s %8d %8d %8d %7.1f%% %9.2f %9.2f %5d/%-5d %7s\n' "$rate" program "$pi" "$phz" "$ph" \
-    "$ppct" "$pcpu" "$psch" "$pl1" "$pl2" "$plag"
-  printf '%-6s %-9s %8d %8d %8d %7.1f%% %9.2f %9.2f %11s %7s\n' "" baseline "$bi" "$bhz" "$bh" "$bpct" \
-    "$bcpu" "$bsch" - -
-  awk -v ppct="$ppct" -v bpct="$bpct" -v pc="$pcpu" -v bc="$bcpu" -v ps="$psch" -v bs="$bsch" 'BEGIN {
-    printf "%-6s %-9s %8s %8s %8s %7.2fx %8.2fx %8.2fx\n", "", "ratio", "", "", "", ppct / bpct,
-      (bc > 0 ? pc / bc : 0), (bs > 0 ? ps / bs : 0) }'
+  first=$rate
+  for name in $clients; do
+    read -r i h hz pct cpu sch l1 l2 lag <<<"${result[$name,$rate]}"
+    paints=-
+    [[ $name == program ]] && paints="$l1/$l2"
+    [[ $name == program ]] || lag=-
+    printf '%-6s %-9s %8d %8d %8d %7.1f%% %9.2f %9.2f %11s %7s\n' "$first" "$name" "$i" "$hz" "$h" \
+      "$pct" "$cpu" "$sch" "$paints" "$lag"
+    first=
+  done
+  read -r _ _ _ ppct pcpu psch _ <<<"${result[program,$rate]}"
+  for ref in baseline qt-floor; do
+    read -r _ _ _ rpct rcpu rsch _ <<<"${result[$ref,$rate]}"
+    awk -v label="/$ref" -v pp="$ppct" -v rp="$rpct" -v pc="$pcpu" -v rc="$rcpu" -v ps="$psch" -v rs="$rsch" \
+      'BEGIN { printf "%-6s %-9s %8s %8s %8s %7.2fx %8.2fx %8.2fx\n", "", label, "", "", "", pp / rp,
+                 (rc > 0 ? pc / rc : 0), (rs > 0 ? ps / rs : 0) }'
+  done
 done
 cat <<EOT
 
+handled: moves the client handled (for the program: runs of the move handler)
+/ moves injected. CPU us/mv: utime+stime of all threads from /proc/PID/stat
+(${clk_tck} Hz ticks) per injected move; sched us: the same from the threads'
+nanosecond run times (/proc/PID/task/*/schedstat), finer for short streams.
 paints/s: paint events of Label1/Label2 per second of stream. lag ms: from the
-last move (after a pause, so its text is new) to the next readout paint.
-CPU us/mv: utime+stime of all threads from /proc/PID/stat (${clk_tck} Hz ticks) per
-injected move; sched us: the same from the threads' nanosecond run times
-(/proc/PID/task/*/schedstat), the finer figure for short low-rate streams.
+program's last move (after a pause, so its interval text is new) to the next
+paint of a readout. Ratio rows: program / baseline and program / qt-floor.
 EOT
-printf '\n%-28s %10s %10s %8s\n' "" program baseline ratio
-awk -v p="$hwm_program" -v b="$hwm_baseline" \
-  'BEGIN {printf "%-28s %10d %10d %7.1fx\n", "peak RSS (VmHWM, KiB)", p, b, p / b}'
-awk -v p="$(fact program first_paint_ms)" -v b="$(fact baseline first_paint_ms)" \
-  'BEGIN {printf "%-28s %10.1f %10.1f %7.1fx\n", "start to first paint (ms)", p, b, p / b}'
+printf '\n%-28s %10s %10s %10s %9s\n' "" program qt-floor baseline "/baseline"
+awk -v p="${hwm[program]}" -v f="${hwm[qt-floor]}" -v b="${hwm[baseline]}" \
+  'BEGIN {printf "%-28s %10d %10d %10d %8.1fx\n", "peak RSS (VmHWM, KiB)", p, f, b, p / b}'
+awk -v p="$(fact program first_paint_ms)" -v f="$(fact qt-floor first_paint_ms)" \
+  -v b="$(fact baseline first_paint_ms)" \
+  'BEGIN {printf "%-28s %10.1f %10.1f %10.1f %8.1fx\n", "start to first paint (ms)", p, f, b, p / b}'
 [[ -n $soak_line ]] && printf '\n%s\n' "$soak_line"
 printf '\nprogram closed through WM_DELETE_WINDOW: exit code %d\n' "$exit_code"
