@@ -55,6 +55,8 @@ TApplication::TApplication(int& argc, char** argv)
     // Qt merges queued mouse moves unless told not to, and it sets the
     // attribute again while it constructs the application: so only here.
     setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    // The static text's native window must not give the labels windows too.
+    setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     setWindowIcon(ApplicationIcon());
     setDesktopFileName(QStringLiteral("mouse-update-rate"));
 #ifdef Q_OS_WIN

@@ -1,0 +1,93 @@
+// Real X pointer input for the window tests, through the xinject library:
+// screen positions are the window's logical pixels, equal to X pixels at the
+// 96 dpi the tests run at.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+#include "xinject.h"
+
+// The rectangle of a widget on the screen.
+inline QRect ScreenRect(const QWidget* widget)
+{
+    return {widget->mapToGlobal(QPoint(0, 0)), widget->size()};
+}
+
+class TestPointer
+{
+public:
+    TestPointer() : display_(XOpenDisplay(nullptr)) {}
+    ~TestPointer()
+    {
+        if (display_ != nullptr)
+            XCloseDisplay(display_);
+    }
+    TestPointer(const TestPointer&) = delete;
+    TestPointer& operator=(const TestPointer&) = delete;
+
+    bool Ready() const { return display_ != nullptr && xinject::HasXTest(display_); }
+
+    void MoveTo(QPoint at) { xinject::MoveTo(display_, at.x(), at.y()); Sync(); }
+    void Press(xinject::Button button) { xinject::SetButton(display_, button, true); Sync(); }
+    void Release(xinject::Button button) { xinject::SetButton(display_, button, false); Sync(); }
+    // A wheel notch: X reports the wheel as buttons 4 (up) and 5 (down).
+    void Wheel(bool up)
+    {
+        const auto button = static_cast<xinject::Button>(up ? 4 : 5);
+        xinject::SetButton(display_, button, true);
+        xinject::SetButton(display_, button, false);
+        Sync();
+    }
+    // count moves inside `area`, as fast as the server takes them.
+    void MoveWithin(const QRect& area, long count)
+    {
+        xinject::InjectMoves(display_, Run(area, count, 1e6));
+    }
+
+    static xinject::MoveRun Run(const QRect& area, long count, double rateHz)
+    {
+        xinject::MoveRun run;
+        run.rateHz = rateHz;
+        run.count = count;
+        run.area = {area.x(), area.y(), area.width(), area.height()};
+        return run;
+    }
+
+private:
+    void Sync() { XSync(display_, False); }
+
+    Display* display_;
+};
+
+// Moves at a steady rate from a thread of its own, with a connection of its
+// own, while the test's event loop goes on handling them.
+class BackgroundMoves
+{
+public:
+    explicit BackgroundMoves(const xinject::MoveRun& run)
+        : thread_([this, run] {
+              if (Display* display = XOpenDisplay(nullptr)) {
+                  result_ = xinject::InjectMoves(display, run);
+                  XCloseDisplay(display);
+              }
+              done_ = true;
+          })
+    {
+    }
+    ~BackgroundMoves() { thread_.join(); }
+
+    bool Done() const { return done_; }
+    long Injected() const { return result_.injected; }
+    double Seconds() const { return result_.seconds; }
+
+private:
+    std::atomic<bool> done_{false};
+    xinject::RunResult result_;
+    std::thread thread_;
+};

@@ -1,0 +1,647 @@
+// The main window on a real X server (Xvfb at 96 dpi), driven by real X
+// input through XTest: layout, the routing of moves, capture, wheel, the
+// first move, paced repaints, the locale reload and the error box.
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <clocale>
+#include <locale.h>
+#include <stdexcept>
+
+#include "counting_counter.h"
+#include "decimal_mark.h"
+#include "move_meter.h"
+#include "readout_format.h"
+#include "tapplication.h"
+#include "tform1.h"
+#include "tlabel.h"
+#include "tstatictext.h"
+#include "test_pointer.h"
+
+using xinject::Button;
+
+Q_DECLARE_METATYPE(Button)
+
+namespace {
+
+constexpr int WaitMs = 10'000;  // for conditions that normally hold within milliseconds
+constexpr QPoint BareClientPoint(8, 300);  // below every control
+constexpr QSize ClientSize(363, 320);
+
+TControl* Component(const QString& name)
+{
+    return Form1->findChild<TControl*>(name);
+}
+
+QObject* SenderNamed(const QString& name)
+{
+    return name == QLatin1String("Form1") ? static_cast<QObject*>(Form1) : Component(name);
+}
+
+// A few pixels well inside a component, or the bare client area for the form.
+QRect InnerArea(const QString& name)
+{
+    if (name == QLatin1String("Form1"))
+        return {Form1->mapToGlobal(BareClientPoint), QSize(8, 8)};
+    const QRect whole = ScreenRect(Component(name));
+    return {whole.topLeft() + QPoint(1, 2), QSize(qMin(8, whole.width() - 2), 4)};
+}
+
+// Counts the paint events of a widget and notes the caption each one painted.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(TControl* control) : control_(control) { control->installEventFilter(this); }
+    ~PaintCounter() override { control_->removeEventFilter(this); }
+
+    int paints = 0;
+    QString lastPainted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == control_ && event->type() == QEvent::Paint) {
+            ++paints;
+            lastPainted = control_->Caption();
+        }
+        return false;
+    }
+
+private:
+    TControl* control_;
+};
+
+}  // namespace
+
+class TestTForm1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void layout_data();
+    void layout();
+    void windowSettings();
+    void autoSizeGrowsRightAndLeavesNoTrace();
+    void tooWideTextIsCutAtTheClientEdge();
+
+    void everyMoveRunsTheHandlerOnce_data();
+    void everyMoveRunsTheHandlerOnce();
+    void fastMovesAreNotMerged();
+    void captureFollowsOnlyTheLeftButton_data();
+    void captureFollowsOnlyTheLeftButton();
+    void wheelAndNonClientMovesMeasureNothing_data();
+    void wheelAndNonClientMovesMeasureNothing();
+    void firstMoveChangesNothing_data();
+    void firstMoveChangesNothing();
+
+    void handlerNeverPaints();
+    void sameCaptionSchedulesNothing();
+    void repaintsArePacedToTheRefreshRate();
+
+    void localeChangeReloadsTheDecimalMark_data();
+    void localeChangeReloadsTheDecimalMark();
+
+    void exceptionShowsErrorBoxAndGoesOn_data();
+    void exceptionShowsErrorBoxAndGoesOn();
+
+private:
+    // Moves into the bare client area once and waits until the handler has
+    // run for every move before it too: a barrier after moves that run nothing.
+    void MoveInAndSettle(long expectedReads);
+    void RestartMeter();
+    QPoint FreshClientPoint();
+    void RestInClientArea();
+
+    TestPointer pointer_;
+    int restingPoints_ = 0;
+};
+
+void TestTForm1::initTestCase()
+{
+    QVERIFY2(pointer_.Ready(), "needs an X server with XTest (run through run-with-xvfb.sh)");
+    qApp->setQuitOnLastWindowClosed(false);
+    counting_counter::Install();
+    static_cast<TApplication*>(qApp)->CreateForm(Form1);
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+}
+
+void TestTForm1::init()
+{
+    counting_counter::Install();
+    counting_counter::StepTicks = 80'000;
+    counting_counter::AlternateTicks = 0;
+    RestInClientArea();
+}
+
+void TestTForm1::cleanupTestCase()
+{
+    counting_counter::Install();
+}
+
+// Qt drops a move that lands exactly where it last saw the pointer, as when
+// the pointer leaves the window and comes back to the same pixel: so the
+// tests' own resting points never repeat and never lie in a walked area.
+QPoint TestTForm1::FreshClientPoint()
+{
+    ++restingPoints_;
+    return Form1->mapToGlobal(QPoint(40 + (restingPoints_ % 40) * 2, 312));
+}
+
+void TestTForm1::RestInClientArea()
+{
+    counting_counter::Reads = 0;
+    pointer_.MoveTo(FreshClientPoint());
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 1L, WaitMs);
+    counting_counter::Reads = 0;
+}
+
+void TestTForm1::MoveInAndSettle(long expectedReads)
+{
+    pointer_.MoveTo(FreshClientPoint());
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, expectedReads + 1, WaitMs);
+}
+
+void TestTForm1::RestartMeter()
+{
+    StartMeter();
+    Component("Label1")->setCaption(QStringLiteral("25"));
+    Component("Label2")->setCaption(QStringLiteral("40"));
+    counting_counter::Reads = 0;
+}
+
+// ---- layout at 96 dpi --------------------------------------------------------
+
+void TestTForm1::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QPoint>("topLeft");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("pixelHeight");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<int>("padding");
+
+    const QColor text = QApplication::palette().color(QPalette::WindowText);
+    const QColor navy(0, 0, 128);
+    QTest::newRow("Label1") << "Label1" << "TLabel" << QPoint(72, 128) << "25" << 32 << text << 0;
+    QTest::newRow("Label3") << "Label3" << "TLabel" << QPoint(24, 88) << "time between mouse moves" << 11 << text << 0;
+    QTest::newRow("Label2") << "Label2" << "TLabel" << QPoint(248, 128) << "40" << 32 << text << 0;
+    QTest::newRow("Label4") << "Label4" << "TLabel" << QPoint(80, 104) << "ms" << 11 << text << 0;
+    QTest::newRow("Label5") << "Label5" << "TLabel" << QPoint(208, 88) << "mouse moves per second" << 11 << text << 0;
+    QTest::newRow("Label6") << "Label6" << "TLabel" << QPoint(260, 104) << "/s" << 11 << text << 0;
+    QTest::newRow("Label9") << "Label9" << "TLabel" << QPoint(248, 72) << "Average" << 11 << text << 0;
+    QTest::newRow("StaticText1") << "StaticText1" << "TStaticText" << QPoint(24, 224)
+                                 << "move the mouse cursor around on this area" << 16 << navy << 4;
+}
+
+void TestTForm1::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QPoint, topLeft);
+    QFETCH(QString, caption);
+    QFETCH(int, pixelHeight);
+    QFETCH(QColor, color);
+    QFETCH(int, padding);
+
+    RestartMeter();  // the readouts show their starting captions
+    QTest::qWait(50);
+    TControl* control = Component(name);
+    QVERIFY(control != nullptr);
+    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
+    QCOMPARE(control->pos(), topLeft);
+    QCOMPARE(control->Caption(), caption);
+    QCOMPARE(control->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(control->font().pixelSize(), pixelHeight);
+    QCOMPARE(control->palette().color(QPalette::WindowText), color);
+    QCOMPARE(control->palette().color(QPalette::Window), Form1->palette().color(QPalette::Window));
+    QVERIFY(control->hasMouseTracking());
+    // AutoSize: the extent of the text in whatever face fontconfig chose.
+    const QFontMetrics metrics(control->font());
+    QCOMPARE(control->size(),
+             QSize(metrics.horizontalAdvance(caption) + padding, metrics.height() + padding));
+    // Only the static text has a window of its own.
+    QCOMPARE(control->internalWinId() != 0, kind == QLatin1String("TStaticText"));
+}
+
+void TestTForm1::windowSettings()
+{
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("mouse update rate"));
+    QCOMPARE(Form1->size(), ClientSize);
+    QCOMPARE(Form1->minimumSize(), ClientSize);
+    QCOMPARE(Form1->maximumSize(), ClientSize);
+    const Qt::WindowFlags flags = Form1->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(Form1->palette().color(QPalette::Window),
+             QApplication::palette().color(QPalette::Button));
+    QCOMPARE(Form1->font().pixelSize(), 11);
+    QVERIFY(Form1->hasMouseTracking());
+    QVERIFY(!QApplication::windowIcon().pixmap(32, 32).isNull());
+    // Centred on the desktop.
+    const QRect desktop = Form1->screen()->virtualGeometry();
+    const QPoint offCentre = Form1->geometry().center() - desktop.center();
+    QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QString::number(offCentre.manhattanLength())));
+}
+
+void TestTForm1::autoSizeGrowsRightAndLeavesNoTrace()
+{
+    TControl* label1 = Component("Label1");
+    label1->setCaption(std::string_view("25"));
+    QTRY_COMPARE(label1->width(), label1->fontMetrics().horizontalAdvance(QStringLiteral("25")));
+    const QRect shortText = label1->geometry();
+    label1->setCaption(std::string_view("1234"));
+    QTRY_VERIFY(label1->width() > shortText.width());
+    QCOMPARE(label1->pos(), shortText.topLeft());
+    const QRect longText = label1->geometry();
+
+    label1->setCaption(std::string_view("8"));
+    QTRY_VERIFY(label1->width() < shortText.width());
+    QCOMPARE(label1->pos(), shortText.topLeft());
+    QTest::qWait(50);
+
+    // Right of the narrow text, where the long one was, only background remains.
+    const QImage image = Form1->grab().toImage();
+    const QColor background = Form1->palette().color(QPalette::Window);
+    for (int x = label1->geometry().right() + 1; x <= longText.right(); ++x)
+        for (int y = longText.top(); y <= longText.bottom(); ++y)
+            QCOMPARE(image.pixelColor(x, y), background);
+}
+
+void TestTForm1::tooWideTextIsCutAtTheClientEdge()
+{
+    TControl* label2 = Component("Label2");
+    label2->setCaption(std::string_view("1.23E45678901234"));
+    QTRY_VERIFY(label2->geometry().right() >= ClientSize.width());
+    QCOMPARE(Form1->size(), ClientSize);
+    label2->setCaption(std::string_view("40"));
+    QTRY_VERIFY(label2->geometry().right() < ClientSize.width());
+}
+
+// ---- routing: one notification, one handler run -------------------------------
+
+void TestTForm1::everyMoveRunsTheHandlerOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"Form1", "Label1", "Label3", "Label2", "Label4", "Label5", "Label6",
+                             "Label9", "StaticText1"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestTForm1::everyMoveRunsTheHandlerOnce()
+{
+    QFETCH(QString, name);
+    constexpr long Moves = 40;
+    QSignalSpy overComponent(SenderNamed(name), SIGNAL(OnMouseMove(QObject*, TShiftState, int, int)));
+    QSignalSpy overForm(Form1, &TForm::OnMouseMove);
+
+    pointer_.MoveWithin(InnerArea(name), Moves);
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, Moves, WaitMs);
+    QTest::qWait(50);
+    QCOMPARE(counting_counter::Reads, Moves);
+    QCOMPARE(overComponent.count(), Moves);
+    if (name != QLatin1String("Form1"))
+        QCOMPARE(overForm.count(), 0);
+}
+
+void TestTForm1::fastMovesAreNotMerged()
+{
+    // Merged moves would show a fraction of the true rate.
+    constexpr long Moves = 8000;
+    {
+        BackgroundMoves moves(TestPointer::Run(InnerArea("Form1"), Moves, 8000.0));
+        QTRY_VERIFY_WITH_TIMEOUT(moves.Done(), WaitMs);
+        QCOMPARE(moves.Injected(), Moves);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, Moves, WaitMs);
+    QTest::qWait(50);
+    QCOMPARE(counting_counter::Reads, Moves);
+}
+
+// ---- capture -------------------------------------------------------------------
+
+void TestTForm1::captureFollowsOnlyTheLeftButton_data()
+{
+    QTest::addColumn<QString>("pressedOn");
+    QTest::addColumn<Button>("button");
+    QTest::addColumn<bool>("measuredOutside");
+
+    QTest::newRow("left on the client area") << "Form1" << Button::Left << true;
+    QTest::newRow("left on Label1") << "Label1" << Button::Left << true;
+    QTest::newRow("left on StaticText1") << "StaticText1" << Button::Left << true;
+    QTest::newRow("right on the client area") << "Form1" << Button::Right << false;
+    QTest::newRow("middle on Label2") << "Label2" << Button::Middle << false;
+    QTest::newRow("right on StaticText1") << "StaticText1" << Button::Right << false;
+}
+
+void TestTForm1::captureFollowsOnlyTheLeftButton()
+{
+    QFETCH(QString, pressedOn);
+    QFETCH(Button, button);
+    QFETCH(bool, measuredOutside);
+    constexpr long Moves = 30;
+
+    const QRect inside = InnerArea(pressedOn);
+    pointer_.MoveTo(inside.topLeft());
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 1L, WaitMs);
+    counting_counter::Reads = 0;
+    QSignalSpy capturer(SenderNamed(pressedOn), SIGNAL(OnMouseMove(QObject*, TShiftState, int, int)));
+
+    pointer_.Press(button);
+    // Beside the window, then over another component of it.
+    const QRect window = ScreenRect(Form1);
+    pointer_.MoveWithin(QRect(window.right() + 20, window.top() + 10, 10, 10), Moves);
+    const long expectedOutside = measuredOutside ? Moves : 0;
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, expectedOutside, WaitMs);
+    pointer_.MoveWithin(InnerArea(pressedOn == QLatin1String("Label9") ? "Label5" : "Label9"), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, expectedOutside + 5, WaitMs);
+    if (measuredOutside)  // the capturing component gets them all
+        QCOMPARE(capturer.count(), Moves + 5);
+
+    pointer_.Release(button);
+    QTRY_VERIFY(!Form1->Capturing());
+    // Released, moves beside the window are not measured at all.
+    pointer_.MoveWithin(QRect(window.right() + 20, window.top() + 10, 10, 10), Moves);
+    MoveInAndSettle(expectedOutside + 5);
+}
+
+// ---- wheel, moves beside the client area ----------------------------------------
+
+void TestTForm1::wheelAndNonClientMovesMeasureNothing_data()
+{
+    QTest::addColumn<bool>("wheel");
+    QTest::newRow("wheel turned over Label1 and the client area") << true;
+    QTest::newRow("moves just above and left of the client area") << false;
+}
+
+void TestTForm1::wheelAndNonClientMovesMeasureNothing()
+{
+    QFETCH(bool, wheel);
+    int wheelEvents = 0;
+    const QMetaObject::Connection counting =
+        connect(Form1, &TForm::OnMouseWheel, this, [&wheelEvents] { ++wheelEvents; });
+    const auto disconnect = qScopeGuard([counting] { QObject::disconnect(counting); });
+    const QString interval = Component("Label1")->Caption();
+    const QString rate = Component("Label2")->Caption();
+
+    if (wheel) {
+        for (bool up : {true, false, false})
+            pointer_.Wheel(up);
+        pointer_.MoveTo(InnerArea("Label1").topLeft());
+        QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 1L, WaitMs);
+        counting_counter::Reads = 0;
+        const QString movedInterval = Component("Label1")->Caption();
+        for (bool up : {true, true, false})
+            pointer_.Wheel(up);
+        // The turns reach the form, over a label too, and change nothing.
+        QTRY_COMPARE_WITH_TIMEOUT(wheelEvents, 6, WaitMs);
+        QCOMPARE(counting_counter::Reads, 0L);
+        QCOMPARE(Component("Label1")->Caption(), movedInterval);
+    } else {
+        // Where a window manager puts the title bar and the frame.
+        const QRect window = ScreenRect(Form1);
+        pointer_.MoveWithin(QRect(window.left(), window.top() - 10, 40, 9), 20);
+        pointer_.MoveWithin(QRect(window.left() - 6, window.top(), 5, 40), 20);
+        QCOMPARE(wheelEvents, 0);
+        QCOMPARE(Component("Label1")->Caption(), interval);
+        QCOMPARE(Component("Label2")->Caption(), rate);
+    }
+    MoveInAndSettle(0);
+    QTest::qWait(50);
+    QCOMPARE(counting_counter::Reads, 1L);
+}
+
+// ---- first move -----------------------------------------------------------------
+
+void TestTForm1::firstMoveChangesNothing_data()
+{
+    QTest::addColumn<long>("moves");
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<QString>("rate");
+    // Moves 8 ms apart: the average goes 30, 27.8, 25.82 ms.
+    QTest::newRow("first") << 1L << "25" << "40";
+    QTest::newRow("second") << 2L << "8" << "36.0";
+    QTest::newRow("third, same interval text") << 3L << "8" << "38.7";
+}
+
+void TestTForm1::firstMoveChangesNothing()
+{
+    QFETCH(long, moves);
+    QFETCH(QString, interval);
+    QFETCH(QString, rate);
+    RestartMeter();
+    QSignalSpy moveSpy(Form1, &TForm::OnMouseMove);
+
+    pointer_.MoveWithin(InnerArea("Form1"), moves);
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, moves, WaitMs);
+    QCOMPARE(FirstMove, false);
+    QCOMPARE(Component("Label1")->Caption(), interval);
+    QCOMPARE(Component("Label2")->Caption(), rate);
+    QCOMPARE(moveSpy.count(), moves);
+}
+
+// ---- painting --------------------------------------------------------------------
+
+void TestTForm1::handlerNeverPaints()
+{
+    RestartMeter();
+    TControl* label1 = Component("Label1");
+    QTest::qWait(50);
+    PaintCounter counter(label1);
+    Form1->Label1MouseMove(Form1, {}, 0, 0);
+    Form1->Label1MouseMove(Form1, {}, 0, 0);
+    // The captions are stored, nothing is painted yet...
+    QCOMPARE(label1->Caption(), QStringLiteral("8"));
+    QCOMPARE(counter.paints, 0);
+    // ...and the new text reaches the screen soon after.
+    QTRY_COMPARE_WITH_TIMEOUT(counter.lastPainted, QStringLiteral("8"), WaitMs);
+}
+
+void TestTForm1::sameCaptionSchedulesNothing()
+{
+    TControl* label2 = Component("Label2");
+    label2->setCaption(std::string_view("12.5"));
+    PaintCounter counter(label2);
+    QTRY_COMPARE(counter.lastPainted, QStringLiteral("12.5"));
+    const int paints = counter.paints;
+    for (int i = 0; i < 100; ++i)
+        label2->setCaption(std::string_view("12.5"));
+    QTest::qWait(100);
+    QCOMPARE(counter.paints, paints);
+}
+
+void TestTForm1::repaintsArePacedToTheRefreshRate()
+{
+    TControl* label1 = Component("Label1");
+    TControl* label2 = Component("Label2");
+    RestartMeter();
+    // Intervals of 1 and 2 ms by turns: Label1 changes on every move.
+    counting_counter::StepTicks = 10'000;
+    counting_counter::AlternateTicks = 20'000;
+    QTest::qWait(50);
+    PaintCounter paints1(label1);
+    PaintCounter paints2(label2);
+    constexpr long Moves = 8000;
+    double seconds = 0;
+    {
+        BackgroundMoves moves(TestPointer::Run(InnerArea("Label1"), Moves, 8000.0));
+        QTRY_VERIFY_WITH_TIMEOUT(moves.Done(), WaitMs);
+        seconds = moves.Seconds();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, Moves, WaitMs);
+    counting_counter::StepTicks = 80'000;
+    counting_counter::AlternateTicks = 0;
+
+    // Every frame at most one repaint, however many moves it saw; the
+    // latest text is on the screen in the end.
+    const double refreshHz = Form1->screen()->refreshRate() > 1 ? Form1->screen()->refreshRate() : 60;
+    const int allowed = static_cast<int>(refreshHz * seconds) + 5;
+    QTRY_COMPARE_WITH_TIMEOUT(paints2.lastPainted, label2->Caption(), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(paints1.lastPainted, label1->Caption(), WaitMs);
+    qInfo("%ld moves in %.3f s: Label1 painted %d times, Label2 %d times (%.0f Hz refresh)", Moves,
+          seconds, paints1.paints, paints2.paints, refreshHz);
+    QVERIFY2(paints1.paints <= allowed, qPrintable(QString::number(paints1.paints)));
+    QVERIFY2(paints2.paints <= allowed, qPrintable(QString::number(paints2.paints)));
+    QVERIFY(paints2.paints >= 2);
+}
+
+// ---- locale ----------------------------------------------------------------------
+
+void TestTForm1::localeChangeReloadsTheDecimalMark_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<char>("mark");
+    QTest::newRow("German: comma") << QByteArray("de_DE.UTF-8") << ',';
+    QTest::newRow("C: full stop") << QByteArray("C") << '.';
+}
+
+void TestTForm1::localeChangeReloadsTheDecimalMark()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(char, mark);
+    if (locale_t probe = newlocale(LC_NUMERIC_MASK, locale.constData(), static_cast<locale_t>(nullptr)))
+        freelocale(probe);
+    else
+        QSKIP("locale not installed (scripts/make-test-locales makes it)");
+
+    const QByteArray saved = qgetenv("LC_ALL");
+    const bool hadSaved = qEnvironmentVariableIsSet("LC_ALL");
+    const auto restore = qScopeGuard([&] {
+        if (hadSaved)
+            qputenv("LC_ALL", saved);
+        else
+            qunsetenv("LC_ALL");
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(qApp, &change);
+    });
+
+    DecimalMark = mark == ',' ? '.' : ',';  // the opposite, so that a reload shows
+    RestartMeter();
+    Component("Label2")->setCaption(std::string_view("12.5"));
+    qputenv("LC_ALL", locale);
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    QCOMPARE(DecimalMark, mark);
+    QCOMPARE(Component("Label2")->Caption(), QStringLiteral("12.5"));  // shown texts stay
+
+    pointer_.MoveWithin(InnerArea("Form1"), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 2L, WaitMs);
+    QCOMPARE(Component("Label2")->Caption(), QStringLiteral("36") + QLatin1Char(mark) + QLatin1Char('0'));
+}
+
+// ---- the error box -------------------------------------------------------------
+
+void TestTForm1::exceptionShowsErrorBoxAndGoesOn_data()
+{
+    QTest::addColumn<bool>("fromCreate");
+    QTest::newRow("from a mouse move, during a capture") << false;
+    QTest::newRow("from OnCreate") << true;
+}
+
+void TestTForm1::exceptionShowsErrorBoxAndGoesOn()
+{
+    QFETCH(bool, fromCreate);
+
+    struct Seen {
+        bool box = false;
+        QString title, text;
+        int buttons = 0;
+        bool capturing = true;
+    } seen;
+    // The box runs its own event loop; this timer looks at it from inside.
+    QTimer watcher;
+    watcher.setInterval(20);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || seen.box)
+            return;
+        seen = {true, box->windowTitle(), box->text(), static_cast<int>(box->buttons().size()),
+                Form1->Capturing()};
+        counting_counter::Install();
+        CounterFrequency = counting_counter::Frequency;
+        box->button(QMessageBox::Ok)->click();
+    });
+    watcher.start();
+
+    QString expected;
+    if (fromCreate) {
+        counting_counter::InstallBroken();
+        try {
+            StartMeter();
+        } catch (const std::exception& error) {
+            expected = QString::fromLocal8Bit(error.what());
+        }
+        TForm1* second = nullptr;
+        static_cast<TApplication*>(qApp)->CreateForm(second);
+        QVERIFY(seen.box);
+        QVERIFY(second->isVisible());  // shown all the same
+        second->close();
+    } else {
+        RestartMeter();
+        pointer_.MoveTo(Form1->mapToGlobal(BareClientPoint));
+        QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 1L, WaitMs);
+        pointer_.Press(Button::Left);
+        QTRY_VERIFY(Form1->Capturing());
+        CounterFrequency = 0;  // the next interval divides by zero
+        try {
+            RecordMove();
+        } catch (const std::exception& error) {
+            expected = QString::fromLocal8Bit(error.what());
+        }
+        pointer_.MoveTo(Form1->mapToGlobal(BareClientPoint) + QPoint(2, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(seen.box, WaitMs);
+        QCOMPARE(seen.capturing, false);  // the box cancelled the capture
+        pointer_.Release(Button::Left);
+    }
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(seen.title, QCoreApplication::applicationName());
+    QCOMPARE(seen.text, expected);
+    QCOMPARE(seen.buttons, 1);
+
+    // The application goes on: the next moves are measured as usual.
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    RestartMeter();
+    pointer_.MoveWithin(InnerArea("Form1"), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 2L, WaitMs);
+    QCOMPARE(Component("Label2")->Caption(), QStringLiteral("36.0"));
+}
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    TestTForm1 test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_tform1.moc"
