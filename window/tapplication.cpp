@@ -1,5 +1,6 @@
 #include "tapplication.h"
 
+#include <QFont>
 #include <QIcon>
 #include <QLocale>
 #include <QMessageBox>
@@ -57,6 +58,12 @@ TApplication::TApplication(int& argc, char** argv)
     setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     // The static text's native window must not give the labels windows too.
     setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    // The layout's "MS Sans Serif" is a Windows screen font. Liberation Sans
+    // has the metrics of its nearest relative, Arial, so the texts keep about
+    // the widths the layout was made for; without it fontconfig picks a face.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                QStringLiteral("Arial")});
     setWindowIcon(ApplicationIcon());
     setDesktopFileName(QStringLiteral("mouse-update-rate"));
 #ifdef Q_OS_WIN
