@@ -21,7 +21,7 @@ public:
     ~TApplication() override;
 
     // Creates a form owned by the application and stores it in `reference`
-    // before anything else runs, then runs its OnCreate (an exception from
+    // before anything else runs, scales it to the screen, then runs its OnCreate (an exception from
     // it is reported and the form is still shown) and shows it centred.
     template <class Form>
     void CreateForm(Form*& reference)
@@ -29,6 +29,7 @@ public:
         auto form = std::make_unique<Form>();
         reference = form.get();
         forms_.push_back(std::move(form));
+        reference->ScaleToScreen();
         try {
             reference->DoCreate();
         } catch (const std::exception& error) {

@@ -1,11 +1,26 @@
 #include "tform.h"
 
+#include <QFont>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
 #include <QWheelEvent>
 
 #include "font_settings.h"
+#include "tcontrol.h"
+
+namespace {
+
+constexpr qreal LayoutDpi = 96.0;
+
+void ScaleFont(QWidget& widget, qreal factor)
+{
+    QFont font = widget.font();
+    font.setPixelSize(qRound(font.pixelSize() * factor));
+    widget.setFont(font);
+}
+
+}  // namespace
 
 TForm::TForm(QWidget* parent)
     : QWidget(parent,
@@ -63,6 +78,31 @@ void TForm::CancelCapture()
     capturing_ = false;
     if (QWidget* grabber = mouseGrabber(); grabber != nullptr && grabber->window() == this)
         grabber->releaseMouse();
+}
+
+void TForm::ScaleToScreen()
+{
+    if (const QScreen* screen = this->screen()) {
+        const qreal factor = screen->logicalDotsPerInch() / LayoutDpi;
+        if (!qFuzzyCompare(factor, 1.0))
+            ScaleBy(factor);
+    }
+}
+
+void TForm::ScaleBy(qreal factor)
+{
+    // The form's font reaches every control without a font of its own;
+    // AutoSize then gives each control the size of its text in the new font.
+    ScaleFont(*this, factor);
+    for (TControl* control : findChildren<TControl*>(Qt::FindDirectChildrenOnly)) {
+        if (control->testAttribute(Qt::WA_SetFont))
+            ScaleFont(*control, factor);
+        control->move(qRound(control->x() * factor), qRound(control->y() * factor));
+    }
+    const QSize client(qRound(width() * factor), qRound(height() * factor));
+    setMinimumSize(client);
+    setMaximumSize(client);
+    resize(client);
 }
 
 void TForm::DoCreate()

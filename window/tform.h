@@ -42,6 +42,12 @@ public:
     void CancelCapture();
     bool Capturing() const { return capturing_; }
 
+    // The layout is made for 96 dpi; on a screen of another logical dpi the
+    // positions, the client size and the fonts are scaled in proportion
+    // (Qt's own device-pixel scaling, where it applies, reports 96 here).
+    void ScaleToScreen();
+    void ScaleBy(qreal factor);
+
     // Runs OnCreate; exceptions pass to the caller.
     void DoCreate();
     // Shows the form centred on the desktop that all screens span together.

@@ -91,6 +91,8 @@ private slots:
     void layout_data();
     void layout();
     void windowSettings();
+    void layoutScalesWithTheScreenDpi_data();
+    void layoutScalesWithTheScreenDpi();
     void autoSizeGrowsRightAndLeavesNoTrace();
     void tooWideTextIsCutAtTheClientEdge();
 
@@ -253,6 +255,32 @@ void TestTForm1::windowSettings()
     const QRect desktop = Form1->screen()->virtualGeometry();
     const QPoint offCentre = Form1->geometry().center() - desktop.center();
     QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QString::number(offCentre.manhattanLength())));
+}
+
+void TestTForm1::layoutScalesWithTheScreenDpi_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("topLeft");
+    QTest::addColumn<int>("pixelHeight");
+    // At 144 dpi: 1.5 times the 96-dpi layout, rounded.
+    QTest::newRow("Label1, own font") << "Label1" << QPoint(108, 192) << 48;
+    QTest::newRow("Label3, the form's font") << "Label3" << QPoint(36, 132) << 17;
+    QTest::newRow("StaticText1, own font") << "StaticText1" << QPoint(36, 336) << 24;
+}
+
+void TestTForm1::layoutScalesWithTheScreenDpi()
+{
+    QFETCH(QString, name);
+    QFETCH(QPoint, topLeft);
+    QFETCH(int, pixelHeight);
+    TForm1 form;  // never shown
+    form.ScaleBy(144.0 / 96.0);
+    QCOMPARE(form.size(), QSize(545, 480));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    auto* control = form.findChild<TControl*>(name);
+    QCOMPARE(control->pos(), topLeft);
+    QCOMPARE(control->font().pixelSize(), pixelHeight);
+    QCOMPARE(control->height(), QFontMetrics(control->font()).height() + (name == "StaticText1" ? 4 : 0));
 }
 
 void TestTForm1::autoSizeGrowsRightAndLeavesNoTrace()
