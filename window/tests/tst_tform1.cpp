@@ -3,8 +3,6 @@
 // first move, paced repaints, the locale reload and the error box.
 #include <QAbstractButton>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>

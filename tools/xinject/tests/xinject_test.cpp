@@ -1,0 +1,93 @@
+// The pure parts of xinject: the command line and the walk of positions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "xinject.h"
+
+namespace {
+
+struct CommandLineCase {
+    const char* name;
+    std::vector<const char*> arguments;  // after the program name
+    bool valid;
+};
+
+std::optional<std::string> Parse(const CommandLineCase& c, xinject::MoveRun& run)
+{
+    std::vector<const char*> argv{"xinject"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    return xinject::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), run);
+}
+
+class CommandLine : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, AcceptsOnlyCompleteWellFormedRuns)
+{
+    xinject::MoveRun run;
+    EXPECT_EQ(!Parse(GetParam(), run).has_value(), GetParam().valid);
+}
+
+#define AREA "--x", "10", "--y", "20", "--width", "30", "--height", "40"
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    testing::Values(
+        CommandLineCase{"complete", {"--rate", "8000", "--count", "5", AREA}, true},
+        CommandLineCase{"fractional_rate", {"--rate", "62.5", "--count", "5", AREA}, true},
+        CommandLineCase{"with_button", {"--rate", "1", "--count", "0", AREA, "--button", "middle"}, true},
+        CommandLineCase{"missing_count", {"--rate", "8000", AREA}, false},
+        CommandLineCase{"zero_rate", {"--rate", "0", "--count", "5", AREA}, false},
+        CommandLineCase{"negative_count", {"--rate", "10", "--count", "-1", AREA}, false},
+        CommandLineCase{"trailing_junk", {"--rate", "10x", "--count", "5", AREA}, false},
+        CommandLineCase{"unknown_button", {"--rate", "10", "--count", "5", AREA, "--button", "fourth"}, false},
+        CommandLineCase{"unknown_option", {"--rate", "10", "--count", "5", AREA, "--speed", "1"}, false},
+        CommandLineCase{"value_missing", {"--rate", "10", "--count", "5", AREA, "--button"}, false},
+        CommandLineCase{"one_pixel_area", {"--rate", "10", "--count", "5", "--x", "0", "--y", "0",
+                                           "--width", "1", "--height", "1"}, false}),
+    [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
+#undef AREA
+
+TEST(CommandLine, ReadsEveryValue)
+{
+    xinject::MoveRun run;
+    const CommandLineCase c{"", {"--rate", "125", "--count", "7", "--x", "-5", "--y", "6", "--width",
+                                 "8", "--height", "9", "--button", "right"}, true};
+    ASSERT_FALSE(Parse(c, run).has_value());
+    EXPECT_DOUBLE_EQ(run.rateHz, 125.0);
+    EXPECT_EQ(run.count, 7);
+    EXPECT_EQ(run.area.x, -5);
+    EXPECT_EQ(run.area.y, 6);
+    EXPECT_EQ(run.area.width, 8);
+    EXPECT_EQ(run.area.height, 9);
+    EXPECT_EQ(run.held, xinject::Button::Right);
+}
+
+// The server sends no event for a motion to where the pointer already is.
+class Walk : public testing::TestWithParam<xinject::ScreenRect> {};
+
+TEST_P(Walk, NeverRepeatsAPositionAndStaysInside)
+{
+    const xinject::ScreenRect area = GetParam();
+    int lastX = 0, lastY = 0;
+    xinject::WalkPosition(area, 0, lastX, lastY);
+    for (long i = 1; i < 5000; ++i) {
+        int x = 0, y = 0;
+        xinject::WalkPosition(area, i, x, y);
+        ASSERT_TRUE(x != lastX || y != lastY) << "step " << i;
+        ASSERT_GE(x, area.x);
+        ASSERT_LT(x, area.x + area.width);
+        ASSERT_GE(y, area.y);
+        ASSERT_LT(y, area.y + area.height);
+        lastX = x;
+        lastY = y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, Walk,
+                         testing::Values(xinject::ScreenRect{0, 0, 300, 200},
+                                         xinject::ScreenRect{5, 7, 1, 2},   // one column
+                                         xinject::ScreenRect{5, 7, 2, 1},   // one row
+                                         xinject::ScreenRect{100, 50, 3, 3}));
+
+}  // namespace
