@@ -1,8 +1,9 @@
 // mouse-update-rate-counting: the shipped program with counters, for the
 // whole-program benchmark. The meter's counter read happens exactly once per
 // handled move, so a counting reader counts handler runs; an application-wide
-// event filter counts paints of the readouts and notes the first paint and
-// the geometry of the window. Figures go out through bench_report.h.
+// event filter counts paints of the readouts, notes each new text a readout
+// paints ("painted Label2 8E3"), the first paint and the geometry of the
+// window. Figures go out through bench_report.h.
 #include "application.h"
 #include "bench_report.h"
 #include "move_meter.h"
@@ -54,12 +55,22 @@ private:
         }
         const QString name = widget->objectName();
         if (name == QLatin1StringView("Label1"))
-            BumpCounter(Bench.label1Paints);
+            CountReadoutPaint(widget, Bench.label1Paints, label1Painted);
         else if (name == QLatin1StringView("Label2"))
-            BumpCounter(Bench.label2Paints);
-        else
-            return;
+            CountReadoutPaint(widget, Bench.label2Paints, label2Painted);
+    }
+
+    static void CountReadoutPaint(QWidget* readout, std::atomic<std::uint64_t>& paints,
+                                  QString& lastPainted)
+    {
+        BumpCounter(paints);
         Bench.lastPaintNs.store(MonotonicNs(), std::memory_order_relaxed);
+        // At most one line per refresh, and only when the text changed.
+        const QString caption = readout->property("Caption").toString();
+        if (caption != lastPainted) {
+            lastPainted = caption;
+            WriteBenchFact("painted %s %s", qPrintable(readout->objectName()), qPrintable(caption));
+        }
     }
 
     static void ReportWindow(QWidget* window)
@@ -73,6 +84,8 @@ private:
     }
 
     bool firstPaintSeen = false;
+    QString label1Painted;
+    QString label2Painted;
 };
 
 // Runs inside the application object's construction, before any window exists.

@@ -156,6 +156,7 @@ declare -A result=()
 measure() {  # NAME RATE SECONDS
   local name=$1 rate=$2 count=$(($2 * $3))
   local before after cpu0 cpu1 ns0 ns1 injected elapsed m0 p10 p20 m1 p11 p21 last_move last_paint lag=nan
+  local shown=-
   snapshot "$name"
   before=$snap
   cpu0=$(cpu_ticks "${pid[$name]}")
@@ -178,13 +179,17 @@ measure() {  # NAME RATE SECONDS
   read -r m1 p11 p21 last_move last_paint _ <<<"$after"
   if [[ $name == program ]]; then
     lag=$(awk -v a="$last_move" -v b="$last_paint" 'BEGIN {printf "%.1f", (b - a) / 1e6}')
+    # The last move came after a pause of over 100 ms, which leaves the
+    # average alone: the rate readout still shows the stream's rate.
+    shown=$(fact program "painted Label2")
+    shown=${shown:-?}
   fi
   result[$name,$rate]=$(awk -v inj="$injected" -v el="$elapsed" -v handled=$((m1 - m0)) \
-    -v cpu=$((cpu1 - cpu0)) -v tck="$clk_tck" -v ns=$((ns1 - ns0)) -v p1=$((p11 - p10)) -v p2=$((p21 - p20)) -v lag="$lag" \
+    -v cpu=$((cpu1 - cpu0)) -v tck="$clk_tck" -v ns=$((ns1 - ns0)) -v p1=$((p11 - p10)) -v p2=$((p21 - p20)) -v lag="$lag" -v shown="$shown" \
     'BEGIN {
-       printf "%d %d %.0f %.1f %.2f %.2f %.0f %.0f %s",
+       printf "%d %d %.0f %.1f %.2f %.2f %.0f %.0f %s %s",
          inj, handled, inj / el, 100 * handled / inj, 1e6 * cpu / tck / inj, ns / 1e3 / inj,
-         p1 / el, p2 / el, lag
+         p1 / el, p2 / el, lag, shown
      }')
 }
 
@@ -229,17 +234,17 @@ unset 'pid[program]'
 printf '\nWhole-program benchmark: Xvfb 1280x1024, %s s per rate, %s cores, load %s, kernel %s\n' \
   "$seconds" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)" "$(uname -r)"
 printf 'refresh rate of the screen as the program sees it: %s Hz\n\n' "$(fact program refresh_hz)"
-printf '%-6s %-9s %8s %8s %8s %8s %9s %9s %11s %7s\n' rate client injected "sent Hz" handled \
-  "handled" "CPU us/mv" "sched us" "paints/s" "lag ms"
+printf '%-6s %-9s %8s %8s %8s %8s %9s %9s %11s %7s %7s\n' rate client injected "sent Hz" handled \
+  "handled" "CPU us/mv" "sched us" "paints/s" "lag ms" readout
 for rate in $rates; do
   first=$rate
   for name in $clients; do
-    read -r i h hz pct cpu sch l1 l2 lag <<<"${result[$name,$rate]}"
+    read -r i h hz pct cpu sch l1 l2 lag shown <<<"${result[$name,$rate]}"
     paints=-
     [[ $name == program ]] && paints="$l1/$l2"
     [[ $name == program ]] || lag=-
-    printf '%-6s %-9s %8d %8d %8d %7.1f%% %9.2f %9.2f %11s %7s\n' "$first" "$name" "$i" "$hz" "$h" \
-      "$pct" "$cpu" "$sch" "$paints" "$lag"
+    printf '%-6s %-9s %8d %8d %8d %7.1f%% %9.2f %9.2f %11s %7s %7s\n' "$first" "$name" "$i" "$hz" "$h" \
+      "$pct" "$cpu" "$sch" "$paints" "$lag" "$shown"
     first=
   done
   read -r _ _ _ ppct pcpu psch _ <<<"${result[program,$rate]}"
@@ -258,7 +263,8 @@ handled: moves the client handled (for the program: runs of the move handler)
 nanosecond run times (/proc/PID/task/*/schedstat), finer for short streams.
 paints/s: paint events of Label1/Label2 per second of stream. lag ms: from the
 program's last move (after a pause, so its interval text is new) to the next
-paint of a readout. Ratio rows: program / baseline and program / qt-floor.
+paint of a readout. readout: the rate text Label2 last painted for the stream.
+Ratio rows: program / baseline and program / qt-floor.
 EOT
 printf '\n%-28s %10s %10s %10s %9s\n' "" program qt-floor baseline "/baseline"
 awk -v p="${hwm[program]}" -v f="${hwm[qt-floor]}" -v b="${hwm[baseline]}" \
