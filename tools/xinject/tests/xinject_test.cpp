@@ -1,10 +1,19 @@
 // The pure parts of xinject: the command line and the walk of positions.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "xinject.h"
+
+namespace xinject {
+// Readable test names in CTest instead of byte dumps.
+void PrintTo(const ScreenRect& r, std::ostream* out)
+{
+    *out << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+}
+}  // namespace xinject
 
 namespace {
 
@@ -19,6 +28,11 @@ std::optional<std::string> Parse(const CommandLineCase& c, xinject::MoveRun& run
     std::vector<const char*> argv{"xinject"};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     return xinject::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), run);
+}
+
+void PrintTo(const CommandLineCase& c, std::ostream* out)
+{
+    *out << c.name;
 }
 
 class CommandLine : public testing::TestWithParam<CommandLineCase> {};
