@@ -65,7 +65,7 @@ TApplication::TApplication(int& argc, char** argv)
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
                                 QStringLiteral("Arial")});
     setWindowIcon(ApplicationIcon());
-    setDesktopFileName(QStringLiteral("mouse-update-rate"));
+    setDesktopFileName(QStringLiteral(MOUSE_RATE_APP_ID));  // the desktop entry it belongs to
 #ifdef Q_OS_WIN
     settingChangeFilter_ = std::make_unique<SettingChangeFilter>([this] { ReloadLocale(); });
     installNativeEventFilter(settingChangeFilter_.get());
