@@ -47,7 +47,7 @@ program_bin=$build_dir/bench/mouse-update-rate-counting
 baseline_bin=$build_dir/bench/xlib-baseline
 floor_bin=$build_dir/bench/qt-floor
 xinject=$build_dir/tools/xinject/xinject
-xclose=$build_dir/packaging/xclose
+xclose=$build_dir/tools/xclose/xclose
 
 # --- Own X server and the two clients -------------------------------------------
 work=$(mktemp -d)

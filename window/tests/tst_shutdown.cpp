@@ -4,50 +4,11 @@
 #include <QProcess>
 #include <QTest>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
-#include <cstring>
+#include "xclose.h"
 
 namespace {
 
 constexpr const char* Title = "mouse update rate";
-
-// The mapped top-level window with the given title, or 0.
-Window FindWindow(Display* display, const char* title)
-{
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
-        return 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes;
-        char* name = nullptr;
-        if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable && XFetchName(display, children[i], &name) != 0) {
-            if (std::strcmp(name, title) == 0)
-                found = children[i];
-            XFree(name);
-        }
-    }
-    XFree(children);
-    return found;
-}
-
-void SendDeleteWindow(Display* display, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
-}
 
 }  // namespace
 
@@ -71,14 +32,14 @@ void TestShutdown::closingEndsTheProcessWithZero()
     QVERIFY(application.waitForStarted());
 
     Window window = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((window = FindWindow(display, Title)) != 0, 20'000);
-    SendDeleteWindow(display, window);
+    QTRY_VERIFY_WITH_TIMEOUT((window = xclose::FindMappedWindow(display, Title)) != 0, 20'000);
+    xclose::SendDeleteWindow(display, window);
 
     QVERIFY(application.waitForFinished(20'000));
     QCOMPARE(application.exitStatus(), QProcess::NormalExit);
     QCOMPARE(application.exitCode(), 0);
     XSync(display, False);
-    QCOMPARE(FindWindow(display, Title), Window(0));
+    QCOMPARE(xclose::FindMappedWindow(display, Title), Window(0));
 }
 
 QTEST_GUILESS_MAIN(TestShutdown)
