@@ -78,10 +78,7 @@ struct FixedCase {
     }
 };
 
-class FormatFixedTable : public ::testing::TestWithParam<FixedCase> {
-protected:
-    void TearDown() override { DecimalMark = '.'; }
-};
+class FormatFixedTable : public ::testing::TestWithParam<FixedCase> {};
 
 TEST_P(FormatFixedTable, GivesTheDocumentedText)
 {
