@@ -1,0 +1,309 @@
+#include "wlinject.h"
+
+#include <wayland-client.h>
+
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace wlinject {
+
+namespace {
+
+constexpr long NanosPerSecond = 1'000'000'000L;
+
+timespec Now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t;
+}
+
+timespec AddNanos(timespec t, long long nanos)
+{
+    const long long total = static_cast<long long>(t.tv_nsec) + nanos;
+    t.tv_sec += static_cast<time_t>(total / NanosPerSecond);
+    t.tv_nsec = static_cast<long>(total % NanosPerSecond);
+    return t;
+}
+
+double SecondsBetween(const timespec& from, const timespec& to)
+{
+    return static_cast<double>(to.tv_sec - from.tv_sec) +
+           static_cast<double>(to.tv_nsec - from.tv_nsec) / NanosPerSecond;
+}
+
+void SleepUntil(const timespec& deadline)
+{
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+}
+
+// The protocol's timestamps: milliseconds, wrapping.
+std::uint32_t NowMs()
+{
+    const timespec t = Now();
+    return static_cast<std::uint32_t>(static_cast<unsigned long long>(t.tv_sec) * 1000U +
+                                      static_cast<unsigned long long>(t.tv_nsec) / 1'000'000U);
+}
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& value)
+{
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+// What the registry offers: the seat, the virtual-pointer manager, and the
+// outputs with their place and current mode.
+struct VirtualPointer::Globals {
+    struct Output {
+        wl_output* output = nullptr;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
+    wl_seat* seat = nullptr;
+    zwlr_virtual_pointer_manager_v1* manager = nullptr;
+    std::vector<Output*> outputs;
+
+    ~Globals()
+    {
+        for (Output* output : outputs) {
+            wl_output_destroy(output->output);
+            delete output;
+        }
+        if (manager != nullptr)
+            zwlr_virtual_pointer_manager_v1_destroy(manager);
+        if (seat != nullptr)
+            wl_seat_destroy(seat);
+    }
+
+    static void OutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t,
+                               int32_t, const char*, const char*, int32_t)
+    {
+        auto* output = static_cast<Output*>(data);
+        output->x = x;
+        output->y = y;
+    }
+    static void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height,
+                           int32_t)
+    {
+        if ((flags & WL_OUTPUT_MODE_CURRENT) == 0)
+            return;
+        auto* output = static_cast<Output*>(data);
+        output->width = width;
+        output->height = height;
+    }
+    static void OutputDone(void*, wl_output*) {}
+    static void OutputScale(void*, wl_output*, int32_t) {}
+    static void OutputText(void*, wl_output*, const char*) {}
+
+    static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                       uint32_t)
+    {
+        static const wl_output_listener outputListener = {OutputGeometry, OutputMode, OutputDone,
+                                                          OutputScale,    OutputText, OutputText};
+        auto* globals = static_cast<Globals*>(data);
+        const std::string_view offered = interface;
+        if (offered == wl_seat_interface.name && globals->seat == nullptr) {
+            globals->seat =
+                static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        } else if (offered == zwlr_virtual_pointer_manager_v1_interface.name) {
+            globals->manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
+                wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+        } else if (offered == wl_output_interface.name) {
+            auto* output = new Output;
+            output->output =
+                static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
+            wl_output_add_listener(output->output, &outputListener, output);
+            globals->outputs.push_back(output);
+        }
+    }
+    static void GlobalRemove(void*, wl_registry*, uint32_t) {}
+};
+
+void WalkPosition(const ScreenRect& area, long i, int& x, int& y)
+{
+    // Row by row: along a row x always changes; a one-pixel-wide area walks down.
+    x = area.x + static_cast<int>(i % area.width);
+    y = area.y + static_cast<int>((i / area.width) % area.height);
+}
+
+VirtualPointer::VirtualPointer(const char* display)
+{
+    display_ = wl_display_connect(display);
+    if (display_ == nullptr)
+        throw std::runtime_error(std::string("cannot connect to the Wayland compositor: ") +
+                                 std::strerror(errno));
+    globals_ = new Globals;
+    static const wl_registry_listener registryListener = {Globals::Global, Globals::GlobalRemove};
+    wl_registry* registry = wl_display_get_registry(display_);
+    wl_registry_add_listener(registry, &registryListener, globals_);
+    // The first round trip brings the globals, the second the outputs' modes.
+    wl_display_roundtrip(display_);
+    wl_display_roundtrip(display_);
+    wl_registry_destroy(registry);
+
+    const char* missing = globals_->manager == nullptr ? "zwlr_virtual_pointer_manager_v1"
+                          : globals_->outputs.empty()  ? "an output"
+                                                       : nullptr;
+    if (missing != nullptr) {
+        delete globals_;
+        wl_display_disconnect(display_);
+        throw std::runtime_error(std::string("the compositor offers no ") + missing);
+    }
+
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (const Globals::Output* output : globals_->outputs) {
+        left = std::min(left, output->x);
+        top = std::min(top, output->y);
+        right = std::max(right, output->x + output->width);
+        bottom = std::max(bottom, output->y + output->height);
+    }
+    layout_ = {left, top, right - left, bottom - top};
+    pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals_->manager,
+                                                                       globals_->seat);
+    Sync();
+}
+
+VirtualPointer::~VirtualPointer()
+{
+    zwlr_virtual_pointer_v1_destroy(pointer_);
+    delete globals_;
+    wl_display_flush(display_);
+    wl_display_disconnect(display_);
+}
+
+void VirtualPointer::Motion(int x, int y)
+{
+    // Positions span the whole layout: x_extent pixels across, y_extent down.
+    const int layoutX = std::clamp(x - layout_.x, 0, layout_.width);
+    const int layoutY = std::clamp(y - layout_.y, 0, layout_.height);
+    zwlr_virtual_pointer_v1_motion_absolute(pointer_, NowMs(), static_cast<uint32_t>(layoutX),
+                                            static_cast<uint32_t>(layoutY),
+                                            static_cast<uint32_t>(layout_.width),
+                                            static_cast<uint32_t>(layout_.height));
+    last_ = std::pair(x, y);
+}
+
+void VirtualPointer::Frame()
+{
+    zwlr_virtual_pointer_v1_frame(pointer_);
+    Flush();
+}
+
+void VirtualPointer::Flush()
+{
+    // A full socket means the compositor is behind: wait until it reads.
+    while (wl_display_flush(display_) == -1) {
+        if (errno != EAGAIN)
+            throw std::runtime_error(std::string("lost the compositor: ") + std::strerror(errno));
+        pollfd writable{wl_display_get_fd(display_), POLLOUT, 0};
+        poll(&writable, 1, -1);
+    }
+}
+
+void VirtualPointer::Sync()
+{
+    if (wl_display_roundtrip(display_) == -1)
+        throw std::runtime_error(std::string("lost the compositor: ") +
+                                 std::strerror(wl_display_get_error(display_)));
+}
+
+void VirtualPointer::MoveTo(int x, int y)
+{
+    Motion(x, y);
+    Frame();
+    Sync();
+}
+
+RunResult VirtualPointer::InjectMoves(const MoveRun& run)
+{
+    if (!(run.rateHz > 0.0) || !std::isfinite(run.rateHz))
+        throw std::invalid_argument("the rate must be a positive number of reports per second");
+    if (run.motionsPerFrame < 1)
+        throw std::invalid_argument("a report needs at least one motion");
+    if (run.area.width < 1 || run.area.height < 1 ||
+        static_cast<long long>(run.area.width) * run.area.height < 2)
+        throw std::invalid_argument("the area must hold at least two pixels");
+
+    // Start the walk where the last motion did not go, so the first one moves too.
+    long step = 0;
+    int x = 0, y = 0;
+    WalkPosition(run.area, step, x, y);
+    if (last_ == std::pair(x, y))
+        step = 1;
+
+    const double periodNanos = NanosPerSecond / run.rateHz;
+    const timespec start = Now();
+    for (long frame = 0; frame < run.frames; ++frame) {
+        SleepUntil(AddNanos(start, std::llround(periodNanos * static_cast<double>(frame))));
+        for (int motion = 0; motion < run.motionsPerFrame; ++motion) {
+            WalkPosition(run.area, step++, x, y);
+            Motion(x, y);
+        }
+        Frame();
+    }
+    const timespec end = Now();
+    Sync();
+    return {run.frames * run.motionsPerFrame, run.frames, SecondsBetween(start, end)};
+}
+
+std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, MoveRun& run)
+{
+    bool haveRate = false, haveCount = false, haveX = false, haveY = false, haveW = false,
+         haveH = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (i + 1 >= argc)
+            return "missing value after " + std::string(option);
+        const std::string_view value = argv[++i];
+        bool ok = true;
+        if (option == "--rate") {
+            ok = ParseNumber(value, run.rateHz) && run.rateHz > 0.0 && std::isfinite(run.rateHz);
+            haveRate = true;
+        } else if (option == "--count") {
+            ok = ParseNumber(value, run.frames) && run.frames >= 0;
+            haveCount = true;
+        } else if (option == "--per-frame") {
+            ok = ParseNumber(value, run.motionsPerFrame) && run.motionsPerFrame >= 1;
+        } else if (option == "--x") {
+            ok = ParseNumber(value, run.area.x);
+            haveX = true;
+        } else if (option == "--y") {
+            ok = ParseNumber(value, run.area.y);
+            haveY = true;
+        } else if (option == "--width") {
+            ok = ParseNumber(value, run.area.width) && run.area.width > 0;
+            haveW = true;
+        } else if (option == "--height") {
+            ok = ParseNumber(value, run.area.height) && run.area.height > 0;
+            haveH = true;
+        } else {
+            return "unknown option " + std::string(option);
+        }
+        if (!ok)
+            return "bad value for " + std::string(option) + ": " + std::string(value);
+    }
+    if (!(haveRate && haveCount && haveX && haveY && haveW && haveH))
+        return "--rate, --count, --x, --y, --width and --height are all required";
+    if (static_cast<long long>(run.area.width) * run.area.height < 2)
+        return "the area must hold at least two pixels";
+    return std::nullopt;
+}
+
+}  // namespace wlinject

@@ -1,0 +1,92 @@
+// Real pointer input on a wlroots compositor (sway and its kin): one virtual
+// pointer device on the compositor's seat, moved to absolute positions in
+// reports of one or more motions, each report closed by a frame as a
+// physical mouse's reports are.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+struct wl_display;
+struct zwlr_virtual_pointer_v1;
+
+namespace wlinject {
+
+// A rectangle of the output layout in logical pixels.
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct MoveRun {
+    double rateHz = 1000.0;  // reports (frames) per second
+    long frames = 0;         // reports to send
+    int motionsPerFrame = 1; // motions in each report; a mouse sends one
+    ScreenRect area;         // every motion lands inside it
+};
+
+struct RunResult {
+    long motions = 0;
+    long frames = 0;
+    double seconds = 0.0;  // from the first report to the last
+};
+
+// The i-th position of the walk through `area`: consecutive positions always
+// differ. Needs an area of at least two pixels.
+void WalkPosition(const ScreenRect& area, long i, int& x, int& y);
+
+// A connection to the compositor with one virtual pointer that lives as long
+// as the object: a device that comes and goes makes clients rebuild their
+// pointer state.
+class VirtualPointer
+{
+public:
+    // Connects to `display` (a socket name or absolute path), or to the one
+    // WAYLAND_DISPLAY names when null. Throws std::runtime_error when there
+    // is no compositor, or it offers no virtual pointers or no output.
+    explicit VirtualPointer(const char* display = nullptr);
+    ~VirtualPointer();
+    VirtualPointer(const VirtualPointer&) = delete;
+    VirtualPointer& operator=(const VirtualPointer&) = delete;
+
+    // The output layout that absolute positions span.
+    ScreenRect Layout() const { return layout_; }
+
+    // One report with one motion to (x, y); returns once the compositor has
+    // handled it.
+    void MoveTo(int x, int y);
+
+    // Sends run.frames reports at a steady rate, each deadline absolute from
+    // the start on CLOCK_MONOTONIC so that late wake-ups do not add up; a new
+    // position for every motion; returns once the compositor has handled all
+    // of them. Throws std::invalid_argument for a rate that is not positive,
+    // fewer than one motion per report or an area of fewer than two pixels,
+    // std::runtime_error when the connection fails.
+    RunResult InjectMoves(const MoveRun& run);
+
+    // Everything sent so far has been handled by the compositor.
+    void Sync();
+
+    // Public for the listener callbacks of the registry and the outputs.
+    struct Globals;
+
+private:
+    void Motion(int x, int y);
+    void Frame();
+    void Flush();
+
+    wl_display* display_ = nullptr;
+    Globals* globals_ = nullptr;
+    zwlr_virtual_pointer_v1* pointer_ = nullptr;
+    ScreenRect layout_;
+    std::optional<std::pair<int, int>> last_;  // where the last motion went
+};
+
+// Parses the command line of the wlinject tool; returns an error text, or
+// nothing on success.
+std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, MoveRun& run);
+
+}  // namespace wlinject

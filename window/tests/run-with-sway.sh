@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs a command as a client of a private headless sway (a wlroots compositor:
+# no GPU, no input devices, no Xwayland), so that the Wayland tests need no
+# session of their own. sway refuses to run as root: as root it runs as the
+# unprivileged user nobody in a runtime directory that user owns, and the
+# command connects by the socket's absolute path. swaymsg finds sway's IPC
+# socket through SWAYSOCK.
+set -euo pipefail
+
+work=$(mktemp -d)
+sway_pid=
+cleanup() {
+  if [[ -n $sway_pid ]]; then kill "$sway_pid" 2>/dev/null; wait "$sway_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+runtime=$work/sway-runtime
+mkdir -m 0700 "$runtime"
+cat >"$work/config" <<'CONFIG'
+xwayland disable
+output HEADLESS-1 mode 1280x1024 position 0 0 scale 1
+CONFIG
+
+as_compositor_user=()
+if ((EUID == 0)); then
+  chmod 0755 "$work"
+  chmod 0644 "$work/config"
+  chown 65534:65534 "$runtime"
+  as_compositor_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+
+env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
+  WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+  "${as_compositor_user[@]}" sway --config "$work/config" >"$work/sway.log" 2>&1 &
+sway_pid=$!
+
+socket= ipc=
+for _ in $(seq 200); do
+  socket=$(find "$runtime" -maxdepth 1 -type s -name 'wayland-*' -print -quit)
+  ipc=$(find "$runtime" -maxdepth 1 -type s -name 'sway-ipc.*.sock' -print -quit)
+  [[ -n $socket && -n $ipc ]] && SWAYSOCK=$ipc swaymsg -t get_version >/dev/null 2>&1 && break
+  if ! kill -0 "$sway_pid" 2>/dev/null; then
+    echo "sway did not start:" >&2; cat "$work/sway.log" >&2; exit 1
+  fi
+  sleep 0.05
+done
+[[ -n $socket && -n $ipc ]] || { echo "sway offered no sockets:" >&2; cat "$work/sway.log" >&2; exit 1; }
+
+export WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc
+export QT_QPA_PLATFORM=wayland
+export XDG_RUNTIME_DIR="$work/client-runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+unset DISPLAY
+
+status=0
+"$@" || status=$?
+exit "$status"
