@@ -113,13 +113,30 @@ void TForm::DoCreate()
 void TForm::ShowDesktopCentred()
 {
     // The frame's extent is known only once a window manager has framed the
-    // window, so the client size is centred; the title bar adds a few pixels.
-    if (const QScreen* screen = this->screen()) {
-        QRect placed(QPoint(), size());
-        placed.moveCenter(screen->virtualGeometry().center());
-        move(placed.topLeft());
-    }
+    // window: until then the frame is the client area, which is what it stays
+    // without a window manager. When the frame turns up, the form moves once
+    // to centre it.
+    CentreFrameOnDesktop();
+    awaitingFrame_ = true;
     show();
+}
+
+void TForm::CentreFrameOnDesktop()
+{
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->virtualGeometry().center());
+        move(frame.topLeft());  // a window's position is that of its frame
+    }
+}
+
+void TForm::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (awaitingFrame_ && frameGeometry().size() != size()) {
+        awaitingFrame_ = false;
+        CentreFrameOnDesktop();
+    }
 }
 
 void TForm::mouseMoveEvent(QMouseEvent* event)

@@ -50,7 +50,8 @@ public:
 
     // Runs OnCreate; exceptions pass to the caller.
     void DoCreate();
-    // Shows the form centred on the desktop that all screens span together.
+    // Shows the form with its frame centred on the desktop that all screens
+    // span together.
     void ShowDesktopCentred();
 
 signals:
@@ -60,12 +61,16 @@ signals:
                       bool& Handled);
 
 protected:
+    void moveEvent(QMoveEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void CentreFrameOnDesktop();
+
     RepaintPacer pacer_;
     bool capturing_ = false;
+    bool awaitingFrame_ = false;  // shown centred, the window manager's frame not yet known
 };
