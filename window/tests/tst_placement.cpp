@@ -73,6 +73,7 @@ class TestPlacement : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void cleanup();
     void frameIsCentredOnTheDesktop_data();
     void frameIsCentredOnTheDesktop();
@@ -88,6 +89,12 @@ void TestPlacement::initTestCase()
     display_ = XOpenDisplay(nullptr);
     QVERIFY2(display_ != nullptr, "needs an X server (run through run-with-xvfb.sh)");
     QVERIFY2(!WindowManagerRuns(display_), "needs an X server without a window manager");
+}
+
+void TestPlacement::cleanupTestCase()
+{
+    if (display_ != nullptr)
+        XCloseDisplay(display_);
 }
 
 void TestPlacement::cleanup()
