@@ -43,6 +43,9 @@ step "built $(basename "$deb")"
 depends=$(dpkg-deb --field "$deb" Depends)
 step "Depends: $depends"
 [[ $depends == *libqt6widgets6* ]] || die "the shared-library dependencies were not filled in"
+recommends=$(dpkg-deb --field "$deb" Recommends)
+step "Recommends: $recommends"
+[[ $recommends == *qt6-wayland* ]] || die "the package does not recommend qt6-wayland"
 
 if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
   die "$package is already installed; remove it first so the check starts clean"
@@ -56,7 +59,8 @@ dpkg -L "$package" >"$work/files"
 desktop=/usr/share/applications/$app_id.desktop
 metainfo=/usr/share/metainfo/$app_id.metainfo.xml
 for f in /usr/bin/mouse-update-rate "$desktop" "$metainfo" \
-         /usr/share/icons/hicolor/32x32/apps/mouse-update-rate.png; do
+         /usr/share/icons/hicolor/32x32/apps/mouse-update-rate.png \
+         /usr/share/doc/$package/copyright; do
   grep -qx "$f" "$work/files" || die "the package does not hold $f"
 done
 [[ -z $(desktop-file-validate "$desktop") ]] || die "desktop-file-validate: $(desktop-file-validate "$desktop")"
