@@ -29,53 +29,55 @@ constexpr QRect WalkArea(8, 256, 340, 56);
 constexpr QPoint RestingPoint(4, 4);
 
 // The compositor's view of a window: the first node of sway's tree with the
-// given title, with its client area in layout coordinates.
+// given application id, with its title and its client area in layout
+// coordinates.
 struct CompositorWindow {
     QString title;
     QRect clientArea;
 };
 
-std::optional<CompositorWindow> FindInTree(const QJsonObject& node, const QString& title)
+std::optional<CompositorWindow> FindInTree(const QJsonObject& node, const QString& appId)
 {
-    if (node.value(QLatin1String("name")).toString() == title &&
+    if (node.value(QLatin1String("app_id")).toString() == appId &&
         node.contains(QLatin1String("window_rect"))) {
         const QJsonObject rect = node.value(QLatin1String("rect")).toObject();
         const QJsonObject inner = node.value(QLatin1String("window_rect")).toObject();
         const auto at = [](const QJsonObject& r, const char* key) {
             return r.value(QLatin1String(key)).toInt();
         };
-        return CompositorWindow{title, QRect(at(rect, "x") + at(inner, "x"),
-                                             at(rect, "y") + at(inner, "y"), at(inner, "width"),
-                                             at(inner, "height"))};
+        return CompositorWindow{node.value(QLatin1String("name")).toString(),
+                                QRect(at(rect, "x") + at(inner, "x"), at(rect, "y") + at(inner, "y"),
+                                      at(inner, "width"), at(inner, "height"))};
     }
     for (const char* children : {"nodes", "floating_nodes"}) {
         for (const QJsonValue child : node.value(QLatin1String(children)).toArray()) {
-            if (auto found = FindInTree(child.toObject(), title))
+            if (auto found = FindInTree(child.toObject(), appId))
                 return found;
         }
     }
     return std::nullopt;
 }
 
-std::optional<CompositorWindow> AskCompositor(const QString& title)
+std::optional<CompositorWindow> AskCompositor()
 {
     QProcess swaymsg;
     swaymsg.start(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"),
                                               QStringLiteral("get_tree")});
     if (!swaymsg.waitForFinished(WaitMs) || swaymsg.exitCode() != 0)
         return std::nullopt;
-    return FindInTree(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object(), title);
+    return FindInTree(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object(),
+                      QStringLiteral(MOUSE_RATE_APP_ID));
 }
 
 // The compositor places a floating window more than once while it learns
 // the window's size: its report once it has stayed the same for half a second.
-std::optional<CompositorWindow> SettledWindow(const QString& title)
+std::optional<CompositorWindow> SettledWindow()
 {
     constexpr int PollMs = 100, SettledMs = 500;
     std::optional<CompositorWindow> last;
     int unchangedMs = 0;
     for (int waited = 0; waited < WaitMs; waited += PollMs) {
-        std::optional<CompositorWindow> now = AskCompositor(title);
+        std::optional<CompositorWindow> now = AskCompositor();
         const bool same = now.has_value() && last.has_value() && now->clientArea == last->clientArea;
         unchangedMs = same ? unchangedMs + PollMs : 0;
         if (unchangedMs >= SettledMs)
@@ -160,8 +162,8 @@ void TestWayland::initTestCase()
     static_cast<TApplication*>(qApp)->CreateForm(Form1);
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
 
-    const std::optional<CompositorWindow> shown = SettledWindow(QString::fromLatin1(Title));
-    QVERIFY2(shown.has_value(), "the compositor reports no window of that title");
+    const std::optional<CompositorWindow> shown = SettledWindow();
+    QVERIFY2(shown.has_value(), "the compositor reports no window of the application's id");
     window_ = shown->clientArea;
 
     // The move that brings the pointer onto a surface arrives as an enter,
@@ -177,10 +179,10 @@ void TestWayland::cleanupTestCase()
 
 void TestWayland::compositorShowsTheWindow()
 {
-    const std::optional<CompositorWindow> shown = SettledWindow(QString::fromLatin1(Title));
+    const std::optional<CompositorWindow> shown = SettledWindow();
     QVERIFY(shown.has_value());
     QCOMPARE(shown->clientArea.size(), ClientSize);
-    QCOMPARE(Form1->windowTitle(), QString::fromLatin1(Title));
+    QCOMPARE(shown->title, QString::fromLatin1(Title));
 }
 
 void TestWayland::everyMotionIsHandledOnce_data()
