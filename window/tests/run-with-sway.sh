@@ -28,6 +28,10 @@ if ((EUID == 0)); then
   chmod 0644 "$work/config"
   chown 65534:65534 "$runtime"
   as_compositor_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  "${as_compositor_user[@]}" test -w "$runtime" -a -r "$work/config" || {
+    echo "user 65534 cannot reach $runtime (is a folder above it closed to others? set TMPDIR)" >&2
+    exit 1
+  }
 fi
 
 env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
