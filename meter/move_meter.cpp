@@ -1,10 +1,12 @@
 #include "move_meter.h"
 
+#include <bit>
 #include <chrono>
-#include <cmath>
 #include <stdexcept>
 
+#include "extended.h"
 #include "readout_format.h"
+#include "wide_arithmetic.h"
 
 std::int64_t CounterFrequency = 0;
 std::int64_t CurrentCount = 0;
@@ -61,21 +63,26 @@ std::optional<MoveTexts> RecordMove()
         if (CounterFrequency <= 0)
             throw std::domain_error("Division by zero: the counter frequency is not positive.");
         std::int64_t ticks;
-        if (__builtin_sub_overflow(CurrentCount, LastCount, &ticks))
+        if (wide::SubtractOverflows(CurrentCount, LastCount, ticks))
             throw std::overflow_error("Overflow: the counter reading jumped beyond 64 bits.");
 
         // Extended precision throughout, in exactly this order of operations.
-        const long double intervalMs =
-            static_cast<long double>(ticks) / static_cast<long double>(CounterFrequency) * 1000.0L;
+        const Extended thousand = Extended::FromInt64(MillisecondsPerSecond);
+        const Extended ten = Extended::FromInt64(AverageWeightDivisor);
+        const Extended intervalMs =
+            Extended::FromInt64(ticks) / Extended::FromInt64(CounterFrequency) * thousand;
 
         float average = AverageMs;
-        if (intervalMs < AverageCutoffMs)
-            average = static_cast<float>(intervalMs / 10.0L +
-                                         static_cast<long double>(average) * 9.0L / 10.0L);
-        if (!(average > 0.0f) || !std::isfinite(average))
+        if (intervalMs < Extended::FromInt64(AverageCutoffMs))
+            average = (intervalMs / ten +
+                       Extended::FromFloat(average) * Extended::FromInt64(AverageWeightDivisor - 1) / ten)
+                          .ToFloat();
+        // Positive and finite, checked on the bits: no platform floating point.
+        const std::uint32_t averageBits = std::bit_cast<std::uint32_t>(average);
+        if (averageBits == 0 || averageBits >= 0x7F800000u)
             throw std::domain_error("Invalid operation: the averaged interval is no longer positive and finite.");
 
-        const long double rate = 1000.0L / static_cast<long double>(average);
+        const Extended rate = thousand / Extended::FromFloat(average);
         texts.emplace(MoveTexts{IntervalText(intervalMs), RateText(rate)});
         AverageMs = average;  // committed only once nothing can fail any more
     }

@@ -7,7 +7,9 @@
 #include <string>
 
 constexpr float InitialAverageMs = 30.0f;
-constexpr long double AverageCutoffMs = 100.0L;
+constexpr int AverageCutoffMs = 100;       // intervals from here on stay out of the average
+constexpr int MillisecondsPerSecond = 1000;
+constexpr int AverageWeightDivisor = 10;  // 1/10 new, 9/10 old
 
 // The meter state: one per process, zero until StartMeter runs.
 extern std::int64_t CounterFrequency;  // ticks per second, read once by StartMeter
