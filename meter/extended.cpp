@@ -277,9 +277,17 @@ Extended operator/(Extended a, Extended b)
         numeratorLo = x.significand << 63;
         ++exponent;
     }
-    const wide::QuotientRemainder high = wide::Divide(numeratorHi, numeratorLo, y.significand);
-    const wide::QuotientRemainder low = wide::Divide(high.remainder, 0, y.significand);
-    return RoundAndPack(negative, exponent, high.quotient, low.quotient | (low.remainder != 0 ? 1 : 0));
+    const wide::QuotientRemainder q = wide::Divide(numeratorHi, numeratorLo, y.significand);
+    // Rounding needs only where the remainder lies against half the divisor
+    // (and, when denormalising, whether it is zero): encode that as the low
+    // word instead of dividing again.
+    const std::uint64_t rest = q.remainder;
+    std::uint64_t lo = 0;
+    if (rest != 0) {
+        const std::uint64_t other = y.significand - rest;  // rest ? other, as 2 x rest ? divisor
+        lo = rest > other ? Half | 1 : (rest == other ? Half : 1);
+    }
+    return RoundAndPack(negative, exponent, q.quotient, lo);
 }
 
 bool operator==(Extended a, Extended b)

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "extended.h"
 #include "readout_format.h"
 #include "wide_arithmetic.h"
 
@@ -66,25 +65,14 @@ std::optional<MoveTexts> RecordMove()
         if (wide::SubtractOverflows(CurrentCount, LastCount, ticks))
             throw std::overflow_error("Overflow: the counter reading jumped beyond 64 bits.");
 
-        // Extended precision throughout, in exactly this order of operations.
-        const Extended thousand = Extended::FromInt64(MillisecondsPerSecond);
-        const Extended ten = Extended::FromInt64(AverageWeightDivisor);
-        const Extended intervalMs =
-            Extended::FromInt64(ticks) / Extended::FromInt64(CounterFrequency) * thousand;
-
-        float average = AverageMs;
-        if (intervalMs < Extended::FromInt64(AverageCutoffMs))
-            average = (intervalMs / ten +
-                       Extended::FromFloat(average) * Extended::FromInt64(AverageWeightDivisor - 1) / ten)
-                          .ToFloat();
+        const MoveNumbers numbers = ComputeMoveNumbers(ticks, CounterFrequency, AverageMs);
         // Positive and finite, checked on the bits: no platform floating point.
-        const std::uint32_t averageBits = std::bit_cast<std::uint32_t>(average);
+        const std::uint32_t averageBits = std::bit_cast<std::uint32_t>(numbers.averageMs);
         if (averageBits == 0 || averageBits >= 0x7F800000u)
             throw std::domain_error("Invalid operation: the averaged interval is no longer positive and finite.");
 
-        const Extended rate = thousand / Extended::FromFloat(average);
-        texts.emplace(MoveTexts{IntervalText(intervalMs), RateText(rate)});
-        AverageMs = average;  // committed only once nothing can fail any more
+        texts.emplace(MoveTexts{IntervalText(numbers.intervalMs), RateText(numbers.rate)});
+        AverageMs = numbers.averageMs;  // committed only once nothing can fail any more
     }
 
     LastCount = CurrentCount;

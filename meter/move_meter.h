@@ -6,10 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "move_arithmetic.h"
+
 constexpr float InitialAverageMs = 30.0f;
-constexpr int AverageCutoffMs = 100;       // intervals from here on stay out of the average
-constexpr int MillisecondsPerSecond = 1000;
-constexpr int AverageWeightDivisor = 10;  // 1/10 new, 9/10 old
 
 // The meter state: one per process, zero until StartMeter runs.
 extern std::int64_t CounterFrequency;  // ticks per second, read once by StartMeter
