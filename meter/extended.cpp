@@ -390,3 +390,26 @@ bool Extended::ToInt64(std::int64_t& out) const
     out = u.negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     return true;
 }
+
+bool Extended::RoundToInt64(std::int64_t& out) const
+{
+    if (!IsFinite())
+        return false;
+    const int power = BiasedExponent() - Bias;  // |value| = significand / 2^63 x 2^power
+    if (power < -1) {                           // below one half, zeros and subnormals included
+        out = 0;
+        return true;
+    }
+    if (power >= 63)
+        return ToInt64(out);
+    const int fractionBits = 63 - power;  // 1 ... 64
+    std::uint64_t whole = fractionBits == 64 ? 0 : significand_ >> fractionBits;
+    const std::uint64_t rest = fractionBits == 64 ? significand_ : significand_ & ((std::uint64_t{1} << fractionBits) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0))
+        ++whole;
+    if (whole > (Negative() ? IntegerBit : IntegerBit - 1))
+        return false;
+    out = Negative() ? static_cast<std::int64_t>(0 - whole) : static_cast<std::int64_t>(whole);
+    return true;
+}

@@ -67,6 +67,8 @@ public:
     Extended RoundToIntegral() const;
     // An integral value in [-2^63, 2^63) as int64; false outside that range.
     bool ToInt64(std::int64_t& out) const;
+    // RoundToIntegral and ToInt64 in one step.
+    bool RoundToInt64(std::int64_t& out) const;
 
 private:
     std::uint64_t significand_ = 0;

@@ -151,9 +151,8 @@ std::size_t WriteIntervalText(char* out, Extended intervalMs)
         return WriteSpecial(out, intervalMs);
 
     // Whole milliseconds, to nearest, ties to even.
-    const Extended rounded = intervalMs.RoundToIntegral();
     std::int64_t whole;
-    if (rounded.ToInt64(whole)) {
+    if (intervalMs.RoundToInt64(whole)) {
         char* p = out;
         std::uint64_t magnitude = static_cast<std::uint64_t>(whole);
         if (whole < 0) {
@@ -163,7 +162,7 @@ std::size_t WriteIntervalText(char* out, Extended intervalMs)
         return static_cast<std::size_t>(WriteUnsigned(p, magnitude) - out);
     }
     // Beyond 64 bits: all 18 exact digits in the exponent form.
-    return WriteFixed(out, rounded, MaxPrecision, 0);
+    return WriteFixed(out, intervalMs.RoundToIntegral(), MaxPrecision, 0);
 }
 
 std::string IntervalText(Extended intervalMs)

@@ -193,7 +193,12 @@ const Operation Operations[] = {
      }},
     {"RoundToIntegral", [](OperandSource& source) -> std::string {
          const Extended a = source.WithExponent(Bias + source.Between(-3, 66));
-         return Mismatch("rint", a, a, a.RoundToIntegral(), FromLongDouble(__builtin_rintl(ToLongDouble(a))));
+         const long double hard = __builtin_rintl(ToLongDouble(a));
+         std::int64_t whole = 0;
+         if (a.RoundToInt64(whole) != (hard >= -0x1p63L && hard < 0x1p63L) ||
+             (a.RoundToInt64(whole) && whole != static_cast<std::int64_t>(hard)))
+             return "round to int64 " + Bits(a);
+         return Mismatch("rint", a, a, a.RoundToIntegral(), FromLongDouble(hard));
      }},
 };
 
