@@ -91,18 +91,26 @@ TEST_F(Decimal18Random, FastAndGeneralPathsAgreeWhereTheFastPathApplies)
 // in a spread of averages, and small integers, whose remainders are exact zeros.
 TEST_F(Decimal18Random, FastPathIsExactOnRatesAndIntegers)
 {
-    SKIP_WITHOUT_PRINTF_REFERENCE();
+    // printf where it is a reference; elsewhere the general path, itself
+    // checked against printf on x86.
+    auto Expected = [](Extended x) {
+#ifdef MOUSE_RATE_GLIBC_PRINTF
+        return ReferenceDigits(x);
+#else
+        return Digits(ToDecimal18General(x));
+#endif
+    };
     std::uniform_real_distribution<float> averageMs(0.0001f, 100.0f);
     for (int i = 0; i < 100000; ++i) {
         const Extended rate = Int(1000) / Extended::FromFloat(averageMs(random));
         Decimal18 fast;
         ASSERT_TRUE(ToDecimal18Fast(rate, fast));
-        ASSERT_EQ(Digits(fast), ReferenceDigits(rate));
+        ASSERT_EQ(Digits(fast), Expected(rate));
     }
     for (std::uint64_t n = 1; n < 100000; ++n) {
         Decimal18 fast;
         ASSERT_TRUE(ToDecimal18Fast(Int(static_cast<std::int64_t>(n)), fast));
-        ASSERT_EQ(Digits(fast), ReferenceDigits(Int(static_cast<std::int64_t>(n))));
+        ASSERT_EQ(Digits(fast), Expected(Int(static_cast<std::int64_t>(n))));
     }
 }
 
