@@ -2,13 +2,15 @@
 // a full 64 x 64 -> 128-bit product, a 128 / 64-bit division and a checked
 // subtraction. GCC and Clang do them with their 128-bit integer and overflow
 // builtins; every other compiler takes the portable forms, which the tests
-// hold against the builtins wherever both exist.
+// hold against the builtins wherever both exist. MOUSE_RATE_PORTABLE_ONLY
+// makes GCC take them too (the Windows cross build does, so the x87
+// comparison under Wine covers them).
 #pragma once
 
 #include <cstdint>
 #include <limits>
 
-#if defined(__SIZEOF_INT128__)
+#if defined(__SIZEOF_INT128__) && !defined(MOUSE_RATE_PORTABLE_ONLY)
 #define MOUSE_RATE_HAVE_INT128 1
 #endif
 
@@ -111,7 +113,7 @@ inline QuotientRemainder Divide(std::uint64_t hi, std::uint64_t lo, std::uint64_
 
 inline bool SubtractOverflows(std::int64_t a, std::int64_t b, std::int64_t& out)
 {
-#if defined(__GNUC__) || defined(__clang__)
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(MOUSE_RATE_PORTABLE_ONLY)
     return __builtin_sub_overflow(a, b, &out);
 #else
     return PortableSubtractOverflows(a, b, out);
