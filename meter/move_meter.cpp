@@ -1,10 +1,11 @@
 #include "move_meter.h"
 
+#include <bit>
 #include <chrono>
-#include <cmath>
 #include <stdexcept>
 
 #include "readout_format.h"
+#include "wide_arithmetic.h"
 
 std::int64_t CounterFrequency = 0;
 std::int64_t CurrentCount = 0;
@@ -61,23 +62,17 @@ std::optional<MoveTexts> RecordMove()
         if (CounterFrequency <= 0)
             throw std::domain_error("Division by zero: the counter frequency is not positive.");
         std::int64_t ticks;
-        if (__builtin_sub_overflow(CurrentCount, LastCount, &ticks))
+        if (wide::SubtractOverflows(CurrentCount, LastCount, ticks))
             throw std::overflow_error("Overflow: the counter reading jumped beyond 64 bits.");
 
-        // Extended precision throughout, in exactly this order of operations.
-        const long double intervalMs =
-            static_cast<long double>(ticks) / static_cast<long double>(CounterFrequency) * 1000.0L;
-
-        float average = AverageMs;
-        if (intervalMs < AverageCutoffMs)
-            average = static_cast<float>(intervalMs / 10.0L +
-                                         static_cast<long double>(average) * 9.0L / 10.0L);
-        if (!(average > 0.0f) || !std::isfinite(average))
+        const MoveNumbers numbers = ComputeMoveNumbers(ticks, CounterFrequency, AverageMs);
+        // Positive and finite, checked on the bits: no platform floating point.
+        const std::uint32_t averageBits = std::bit_cast<std::uint32_t>(numbers.averageMs);
+        if (averageBits == 0 || averageBits >= 0x7F800000u)
             throw std::domain_error("Invalid operation: the averaged interval is no longer positive and finite.");
 
-        const long double rate = 1000.0L / static_cast<long double>(average);
-        texts.emplace(MoveTexts{IntervalText(intervalMs), RateText(rate)});
-        AverageMs = average;  // committed only once nothing can fail any more
+        texts.emplace(MoveTexts{IntervalText(numbers.intervalMs), RateText(numbers.rate)});
+        AverageMs = numbers.averageMs;  // committed only once nothing can fail any more
     }
 
     LastCount = CurrentCount;

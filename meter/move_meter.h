@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "move_arithmetic.h"
+
 constexpr float InitialAverageMs = 30.0f;
-constexpr long double AverageCutoffMs = 100.0L;
 
 // The meter state: one per process, zero until StartMeter runs.
 extern std::int64_t CounterFrequency;  // ticks per second, read once by StartMeter

@@ -2,23 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
-
-// The readouts are defined on x87 extended precision: a 64-bit significand.
-// Another long double would show other numbers, so refuse to build instead.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the x87 80-bit extended format");
-static_assert(std::numeric_limits<long double>::radix == 2);
 
 char DecimalMark = '.';
 
 namespace {
-
-__extension__ typedef unsigned __int128 u128;  // GCC's 128-bit integer
 
 constexpr auto Pow10 = [] {
     std::array<std::uint64_t, 20> powers{1};
@@ -30,34 +18,6 @@ constexpr int SignificantDigits = 18;
 constexpr int MinPrecision = 2;
 constexpr int MaxPrecision = 18;
 constexpr int MaxDecimals = 18;
-
-// Decimal digits of v > 0.
-int DigitCount(std::uint64_t v)
-{
-    int n = 1;
-    while (n < 20 && v >= Pow10[n])
-        ++n;
-    return n;
-}
-
-// The 80-bit layout: 64-bit significand with an explicit integer bit, then
-// 15 bits of exponent biased by 16383 and the sign.
-struct ExtendedBits {
-    std::uint64_t significand;
-    int biasedExponent;
-};
-
-ExtendedBits Decompose(long double value)
-{
-    unsigned char raw[sizeof(long double)];
-    std::memcpy(raw, &value, sizeof raw);
-    ExtendedBits bits;
-    std::uint16_t signAndExponent;
-    std::memcpy(&bits.significand, raw, 8);
-    std::memcpy(&signAndExponent, raw + 8, 2);
-    bits.biasedExponent = signAndExponent & 0x7FFF;
-    return bits;
-}
 
 char* WriteUnsigned(char* p, std::uint64_t v)
 {
@@ -80,12 +40,12 @@ char* WriteText(char* p, const char* text)
 }
 
 // "NAN", "INF", "-INF".
-std::size_t WriteSpecial(char* out, long double value)
+std::size_t WriteSpecial(char* out, Extended value)
 {
     char* p = out;
-    if (std::isnan(value))
+    if (value.IsNaN())
         return static_cast<std::size_t>(WriteText(p, "NAN") - out);
-    if (std::signbit(value))
+    if (value.Negative())
         *p++ = '-';
     return static_cast<std::size_t>(WriteText(p, "INF") - out);
 }
@@ -104,78 +64,14 @@ std::size_t WriteZero(char* out, int decimals)
 
 }  // namespace
 
-bool ToDecimal18Fast(long double value, Decimal18& out)
-{
-    const ExtendedBits bits = Decompose(value);
-    const int binaryExponent = bits.biasedExponent - 16383;  // |value| = 1.f x 2^binaryExponent
-    if (binaryExponent < 0 || binaryExponent > 63)
-        return false;
-
-    // |value| = significand / 2^shift exactly.
-    const std::uint64_t significand = bits.significand;
-    const int shift = 63 - binaryExponent;
-    int exponent = DigitCount(significand >> shift);
-
-    // digits = significand x 10^(18-E) / 2^shift, or significand / (10^(E-18) x 2^shift)
-    // for E of 19 or 20; the exact remainder decides the rounding, a tie going to even.
-    u128 quotient;
-    u128 remainder;
-    u128 divisor;
-    if (exponent <= SignificantDigits) {
-        const u128 scaled = static_cast<u128>(significand) * Pow10[SignificantDigits - exponent];  // < 2^121
-        quotient = scaled >> shift;
-        remainder = scaled - (quotient << shift);
-        divisor = static_cast<u128>(1) << shift;
-    } else {
-        divisor = static_cast<u128>(Pow10[exponent - SignificantDigits]) << shift;  // <= 100 x 2^63
-        quotient = significand / divisor;
-        remainder = significand % divisor;
-    }
-    const u128 twiceRemainder = remainder * 2;
-    if (twiceRemainder > divisor || (twiceRemainder == divisor && (quotient & 1) != 0))
-        ++quotient;
-    if (quotient == Pow10[SignificantDigits]) {  // 999...9.5 carried into a new digit
-        quotient = Pow10[SignificantDigits - 1];
-        ++exponent;
-    }
-    out.digits = static_cast<std::uint64_t>(quotient);
-    out.exponent = exponent;
-    return true;
-}
-
-Decimal18 ToDecimal18General(long double value)
-{
-    // to_chars is exact, rounds ties to even and is locale-free; it shapes
-    // "d.ddddddddddddddddde+XX" for 18 significant digits.
-    char text[ReadoutBufferSize];
-    const auto result = std::to_chars(text, text + sizeof text, std::fabs(value),
-                                      std::chars_format::scientific, SignificantDigits - 1);
-    Decimal18 out{static_cast<std::uint64_t>(text[0] - '0'), 0};
-    for (int i = 2; i < 1 + SignificantDigits; ++i)
-        out.digits = out.digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    const char* exponentText = text + 1 + SignificantDigits + 1;  // past "d." + 17 digits + 'e'
-    int decimalExponent = 0;
-    std::from_chars(exponentText + (*exponentText == '+' ? 1 : 0), result.ptr, decimalExponent);
-    out.exponent = decimalExponent + 1;
-    return out;
-}
-
-Decimal18 ToDecimal18(long double value)
-{
-    Decimal18 out;
-    if (!ToDecimal18Fast(value, out))
-        out = ToDecimal18General(value);
-    return out;
-}
-
-std::size_t WriteFixed(char* out, long double value, int precision, int decimals)
+std::size_t WriteFixed(char* out, Extended value, int precision, int decimals)
 {
     precision = std::clamp(precision, MinPrecision, MaxPrecision);
     decimals = std::clamp(decimals, 0, MaxDecimals);
 
-    if (!std::isfinite(value))
+    if (!value.IsFinite())
         return WriteSpecial(out, value);
-    if (value == 0)
+    if (value.IsZero())
         return WriteZero(out, decimals);
 
     const Decimal18 decimal = ToDecimal18(value);
@@ -211,7 +107,7 @@ std::size_t WriteFixed(char* out, long double value, int precision, int decimals
         digits[i] = static_cast<char>('0' + keptDigits % 10);
 
     char* p = out;
-    if (value < 0)
+    if (value.Negative())
         *p++ = '-';
 
     if (exponent > precision) {
@@ -249,15 +145,14 @@ std::size_t WriteFixed(char* out, long double value, int precision, int decimals
     return static_cast<std::size_t>(p - out);
 }
 
-std::size_t WriteIntervalText(char* out, long double intervalMs)
+std::size_t WriteIntervalText(char* out, Extended intervalMs)
 {
-    if (!std::isfinite(intervalMs))
+    if (!intervalMs.IsFinite())
         return WriteSpecial(out, intervalMs);
 
-    // Whole milliseconds in the current rounding mode: to nearest, ties to even.
-    const long double rounded = std::rint(intervalMs);  // inlined frndint; nearbyint is a slow call
-    if (rounded >= -0x1p63L && rounded < 0x1p63L) {
-        const auto whole = static_cast<std::int64_t>(rounded);
+    // Whole milliseconds, to nearest, ties to even.
+    std::int64_t whole;
+    if (intervalMs.RoundToInt64(whole)) {
         char* p = out;
         std::uint64_t magnitude = static_cast<std::uint64_t>(whole);
         if (whole < 0) {
@@ -267,22 +162,22 @@ std::size_t WriteIntervalText(char* out, long double intervalMs)
         return static_cast<std::size_t>(WriteUnsigned(p, magnitude) - out);
     }
     // Beyond 64 bits: all 18 exact digits in the exponent form.
-    return WriteFixed(out, rounded, MaxPrecision, 0);
+    return WriteFixed(out, intervalMs.RoundToIntegral(), MaxPrecision, 0);
 }
 
-std::string IntervalText(long double intervalMs)
+std::string IntervalText(Extended intervalMs)
 {
     char text[ReadoutBufferSize];
     return std::string(text, WriteIntervalText(text, intervalMs));
 }
 
-std::string FormatFixed(long double value, int precision, int decimals)
+std::string FormatFixed(Extended value, int precision, int decimals)
 {
     char text[ReadoutBufferSize];
     return std::string(text, WriteFixed(text, value, precision, decimals));
 }
 
-std::string RateText(long double rate)
+std::string RateText(Extended rate)
 {
     return FormatFixed(rate, 3, 1);
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "extended.h"
+
 // The decimal separator of the readouts; "." until LoadDecimalMark finds one.
 extern char DecimalMark;
 
@@ -17,17 +19,17 @@ extern char DecimalMark;
 constexpr std::size_t ReadoutBufferSize = 64;
 
 // The interval rounded to whole milliseconds (ties to even), e.g. "8", "1234".
-std::string IntervalText(long double intervalMs);
+std::string IntervalText(Extended intervalMs);
 // FormatFixed(rate, 3, 1): "33.3", "125.0", "1.25E3".
-std::string RateText(long double rate);
+std::string RateText(Extended rate);
 // Fixed-point with at most `precision` significant digits and `decimals`
 // decimals, rounded half away from zero on the value's 18-digit form.
-std::string FormatFixed(long double value, int precision, int decimals);
+std::string FormatFixed(Extended value, int precision, int decimals);
 
 // The same conversions into a caller's buffer of ReadoutBufferSize chars;
 // they return the length written and never allocate.
-std::size_t WriteIntervalText(char* out, long double intervalMs);
-std::size_t WriteFixed(char* out, long double value, int precision, int decimals);
+std::size_t WriteIntervalText(char* out, Extended intervalMs);
+std::size_t WriteFixed(char* out, Extended value, int precision, int decimals);
 
 // The 18-significant-digit decimal form of |value| for finite non-zero values,
 // correctly rounded to nearest, ties to even: |value| ~ 0.d1...d18 x 10^exponent.
@@ -35,9 +37,9 @@ struct Decimal18 {
     std::uint64_t digits;  // d1...d18 as an integer: 10^17 <= digits < 10^18
     int exponent;          // E, counted after the rounding
 };
-Decimal18 ToDecimal18(long double value);
+Decimal18 ToDecimal18(Extended value);
 // The two ways ToDecimal18 works, exposed so tests can hold them against
 // each other: an exact 128-bit fast path for 1 <= |value| < 2^64 (returns
 // false outside it) and an exact general path for every finite value.
-bool ToDecimal18Fast(long double value, Decimal18& out);
-Decimal18 ToDecimal18General(long double value);
+bool ToDecimal18Fast(Extended value, Decimal18& out);
+Decimal18 ToDecimal18General(Extended value);

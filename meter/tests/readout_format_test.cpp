@@ -2,16 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <ostream>
 #include <string>
 
+#include "exact_values.h"
 #include "readout_format.h"
 
 namespace {
 
-constexpr long double Inf = std::numeric_limits<long double>::infinity();
-constexpr long double NaN = std::numeric_limits<long double>::quiet_NaN();
+const Extended Inf = Extended::Infinity();
+const Extended NaN = Extended::DefaultNaN();
 
 // Every conversion reads the process-wide separator; put it back after each test.
 class ReadoutFormat : public ::testing::Test {
@@ -20,11 +20,11 @@ protected:
 };
 
 struct IntervalCase {
-    long double intervalMs;
+    Extended intervalMs;
     const char* text;
     friend std::ostream& operator<<(std::ostream& os, const IntervalCase& c)
     {
-        return os << static_cast<double>(c.intervalMs) << " -> " << c.text;
+        return os << Bits(c.intervalMs) << " -> " << c.text;
     }
 };
 
@@ -36,44 +36,44 @@ TEST_P(IntervalTextTable, RoundsToWholeMillisecondsTiesToEven)
 }
 
 INSTANTIATE_TEST_SUITE_P(Documented, IntervalTextTable, ::testing::Values(
-    IntervalCase{0.0L, "0"},
-    IntervalCase{0.4L, "0"},
-    IntervalCase{0.5L, "0"},
-    IntervalCase{1.5L, "2"},
-    IntervalCase{2.5L, "2"},
-    IntervalCase{3.5L, "4"},
-    IntervalCase{7.9L, "8"},
-    IntervalCase{16.49L, "16"},
-    IntervalCase{99.5L, "100"},
-    IntervalCase{100.5L, "100"},
-    IntervalCase{1234.5L, "1234"},
-    IntervalCase{1000000.0L, "1000000"},
-    IntervalCase{-0.5L, "0"},
-    IntervalCase{-2.5L, "-2"}));
+    IntervalCase{Int(0), "0"},
+    IntervalCase{Ratio(4, 10), "0"},
+    IntervalCase{Ratio(1, 2), "0"},
+    IntervalCase{Ratio(3, 2), "2"},
+    IntervalCase{Ratio(5, 2), "2"},
+    IntervalCase{Ratio(7, 2), "4"},
+    IntervalCase{Ratio(79, 10), "8"},
+    IntervalCase{Ratio(1649, 100), "16"},
+    IntervalCase{Ratio(199, 2), "100"},
+    IntervalCase{Ratio(201, 2), "100"},
+    IntervalCase{Ratio(12345, 10), "1234"},
+    IntervalCase{Int(1000000), "1000000"},
+    IntervalCase{Ratio(-1, 2), "0"},
+    IntervalCase{Ratio(-5, 2), "-2"}));
 
 // Values a running meter never passes: no undefined behaviour, a readable text.
 INSTANTIATE_TEST_SUITE_P(OutsideTheMeter, IntervalTextTable, ::testing::Values(
-    IntervalCase{-0.0L, "0"},
+    IntervalCase{-Int(0), "0"},
     IntervalCase{NaN, "NAN"},
     IntervalCase{-NaN, "NAN"},
     IntervalCase{Inf, "INF"},
     IntervalCase{-Inf, "-INF"},
-    IntervalCase{0x1p63L - 1, "9223372036854775807"},
-    IntervalCase{-0x1p63L, "-9223372036854775808"},
-    IntervalCase{0x1p63L - 0.5L, "9.22337203685477581E18"},  // ties up to 2^63: beyond 64 bits
-    IntervalCase{0x1p63L, "9.22337203685477581E18"},
-    IntervalCase{-0x1p63L - 1, "-9.22337203685477581E18"},
-    IntervalCase{1e30L, "1E30"},
-    IntervalCase{std::numeric_limits<long double>::max(), "1.18973149535723177E4932"}));
+    IntervalCase{Int(INT64_MAX), "9223372036854775807"},
+    IntervalCase{Int(INT64_MIN), "-9223372036854775808"},
+    IntervalCase{Int(INT64_MAX) + Ratio(1, 2), "9.22337203685477581E18"},  // ties up to 2^63: beyond 64 bits
+    IntervalCase{-Int(INT64_MIN), "9.22337203685477581E18"},
+    IntervalCase{Int(INT64_MIN) - Int(1), "-9.22337203685477581E18"},
+    IntervalCase{Int(1000000000000000) * Int(1000000000000000), "1E30"},
+    IntervalCase{Extended::Largest(), "1.18973149535723177E4932"}));
 
 struct FixedCase {
-    long double value;
+    Extended value;
     int precision;
     int decimals;
     const char* text;
     friend std::ostream& operator<<(std::ostream& os, const FixedCase& c)
     {
-        return os << static_cast<double>(c.value) << " (" << c.precision << "," << c.decimals
+        return os << Bits(c.value) << " (" << c.precision << "," << c.decimals
                   << ") -> " << c.text;
     }
 };
@@ -96,59 +96,59 @@ TEST_P(FormatFixedTable, WriteFixedAgreesAndStaysInTheBuffer)
 }
 
 INSTANTIATE_TEST_SUITE_P(RateShape, FormatFixedTable, ::testing::Values(
-    FixedCase{99.94L, 3, 1, "99.9"},
-    FixedCase{99.95L, 3, 1, "100.0"},
-    FixedCase{99.96L, 3, 1, "100.0"},
-    FixedCase{125.37L, 3, 1, "125.0"},
-    FixedCase{125.5L, 3, 1, "126.0"},
-    FixedCase{999.49L, 3, 1, "999.0"},
-    FixedCase{999.5L, 3, 1, "1E3"},
-    FixedCase{999.94L, 3, 1, "1E3"},
-    FixedCase{999.96L, 3, 1, "1E3"},
-    FixedCase{1234.5L, 3, 1, "1.23E3"},
-    FixedCase{1235.0L, 3, 1, "1.24E3"},
-    FixedCase{1205.0L, 3, 1, "1.21E3"},
-    FixedCase{12345.0L, 3, 1, "1.23E4"},
-    FixedCase{123456789.0L, 3, 1, "1.23E8"},
-    FixedCase{1.5e10L, 3, 1, "1.5E10"},
-    FixedCase{7.1234L, 3, 1, "7.1"},
-    FixedCase{9.96L, 3, 1, "10.0"},
-    FixedCase{0.25L, 3, 1, "0.3"},
-    FixedCase{0.06L, 3, 1, "0.1"},
-    FixedCase{0.05L, 3, 1, "0.1"},
-    FixedCase{0.049L, 3, 1, "0.0"},
-    FixedCase{0.004L, 3, 1, "0.0"},
-    FixedCase{0.0L, 3, 1, "0.0"},
-    FixedCase{-0.0L, 3, 1, "0.0"},
-    FixedCase{-33.333L, 3, 1, "-33.3"},
-    FixedCase{-0.04L, 3, 1, "0.0"},
-    FixedCase{-0.06L, 3, 1, "-0.1"},
-    FixedCase{-1234.5L, 3, 1, "-1.23E3"},
-    FixedCase{12.34999999999999999L, 3, 1, "12.4"},  // its 18 digits read 12.3500000000000000
-    FixedCase{12.3499999999999999L, 3, 1, "12.3"},
+    FixedCase{Ratio(4997, 50), 3, 1, "99.9"},
+    FixedCase{Ratio(1999, 20), 3, 1, "100.0"},
+    FixedCase{Ratio(2499, 25), 3, 1, "100.0"},
+    FixedCase{Ratio(12537, 100), 3, 1, "125.0"},
+    FixedCase{Ratio(251, 2), 3, 1, "126.0"},
+    FixedCase{Ratio(99949, 100), 3, 1, "999.0"},
+    FixedCase{Ratio(1999, 2), 3, 1, "1E3"},
+    FixedCase{Ratio(49997, 50), 3, 1, "1E3"},
+    FixedCase{Ratio(24999, 25), 3, 1, "1E3"},
+    FixedCase{Ratio(2469, 2), 3, 1, "1.23E3"},
+    FixedCase{Int(1235), 3, 1, "1.24E3"},
+    FixedCase{Int(1205), 3, 1, "1.21E3"},
+    FixedCase{Int(12345), 3, 1, "1.23E4"},
+    FixedCase{Int(123456789), 3, 1, "1.23E8"},
+    FixedCase{Int(15000000000), 3, 1, "1.5E10"},
+    FixedCase{Ratio(35617, 5000), 3, 1, "7.1"},
+    FixedCase{Ratio(249, 25), 3, 1, "10.0"},
+    FixedCase{Ratio(1, 4), 3, 1, "0.3"},
+    FixedCase{Ratio(3, 50), 3, 1, "0.1"},
+    FixedCase{Ratio(1, 20), 3, 1, "0.1"},
+    FixedCase{Ratio(49, 1000), 3, 1, "0.0"},
+    FixedCase{Ratio(1, 250), 3, 1, "0.0"},
+    FixedCase{Int(0), 3, 1, "0.0"},
+    FixedCase{-Int(0), 3, 1, "0.0"},
+    FixedCase{Ratio(-33333, 1000), 3, 1, "-33.3"},
+    FixedCase{Ratio(-1, 25), 3, 1, "0.0"},
+    FixedCase{Ratio(-3, 50), 3, 1, "-0.1"},
+    FixedCase{Ratio(-2469, 2), 3, 1, "-1.23E3"},
+    FixedCase{Ratio(1234999999999999999, 100000000000000000), 3, 1, "12.4"},  // its 18 digits read 12.3500000000000000
+    FixedCase{Ratio(123499999999999999, 10000000000000000), 3, 1, "12.3"},
     FixedCase{Inf, 3, 1, "INF"},
     FixedCase{-Inf, 3, 1, "-INF"},
     FixedCase{NaN, 3, 1, "NAN"},
     FixedCase{-NaN, 3, 1, "NAN"}));
 
 INSTANTIATE_TEST_SUITE_P(OtherArguments, FormatFixedTable, ::testing::Values(
-    FixedCase{0.4L, 3, 0, "0"},
-    FixedCase{0.6L, 3, 0, "1"},
-    FixedCase{0.01234L, 3, 3, "0.012"},
-    FixedCase{0.000123L, 3, 5, "0.00012"},
-    FixedCase{123.456L, 5, 2, "123.46"},
-    FixedCase{123.456L, 2, 2, "1.2E2"},
-    FixedCase{33.333L, 1, 1, "33.0"},
-    FixedCase{33.333L, 2, 1, "33.0"},
+    FixedCase{Ratio(2, 5), 3, 0, "0"},
+    FixedCase{Ratio(3, 5), 3, 0, "1"},
+    FixedCase{Ratio(617, 50000), 3, 3, "0.012"},
+    FixedCase{Ratio(123, 1000000), 3, 5, "0.00012"},
+    FixedCase{Ratio(15432, 125), 5, 2, "123.46"},
+    FixedCase{Ratio(15432, 125), 2, 2, "1.2E2"},
+    FixedCase{Ratio(33333, 1000), 1, 1, "33.0"},
+    FixedCase{Ratio(33333, 1000), 2, 1, "33.0"},
     // Out-of-range arguments are brought into range: precision 2..18, decimals 0..18.
-    FixedCase{123.456L, 40, 2, "123.46"},
-    FixedCase{0.5L, 3, -4, "1"},
-    FixedCase{1.0L / 3, 18, 30, "0.333333333333333333"},
+    FixedCase{Ratio(15432, 125), 40, 2, "123.46"},
+    FixedCase{Ratio(1, 2), 3, -4, "1"},
+    FixedCase{Ratio(1, 3), 18, 30, "0.333333333333333333"},
     // The widest shapes: every kept digit written, the buffer never overruns.
-    FixedCase{-123456789012345678.0L, 18, 18, "-123456789012345678.000000000000000000"},
-    FixedCase{-std::numeric_limits<long double>::max(), 18, 18, "-1.18973149535723177E4932"},
-    FixedCase{std::numeric_limits<long double>::denorm_min(), 18, 18, "0.000000000000000000"},
-    FixedCase{999999999999999999.5L, 18, 0, "1E18"}));
+    FixedCase{Int(-123456789012345678), 18, 18, "-123456789012345678.000000000000000000"},
+    FixedCase{-Extended::Largest(), 18, 18, "-1.18973149535723177E4932"},
+    FixedCase{Extended::SmallestSubnormal(), 18, 18, "0.000000000000000000"},
+    FixedCase{Ratio(1999999999999999999, 2), 18, 0, "1E18"}));
 
 struct RateCase {
     float averageMs;
@@ -163,7 +163,7 @@ class RateTextTable : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(RateTextTable, RendersTheReciprocalOfTheAverage)
 {
-    const long double rate = 1000.0L / static_cast<long double>(GetParam().averageMs);
+    const Extended rate = Int(1000) / Extended::FromFloat(GetParam().averageMs);
     EXPECT_EQ(RateText(rate), GetParam().text);
 }
 
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Documented, RateTextTable, ::testing::Values(
     RateCase{0.0001f, "1E7"}));
 
 struct MarkCase {
-    long double value;
+    Extended value;
     const char* rateText;
     const char* intervalText;
 };
@@ -196,10 +196,10 @@ struct MarkCase {
 TEST_F(ReadoutFormat, DecimalMarkStandsInEveryFormOfTheRateButNeverInTheInterval)
 {
     const MarkCase cases[] = {
-        {100.0L / 3, "33,3", "33"},
-        {1234.5L, "1,23E3", "1234"},
-        {125.0L, "125,0", "125"},
-        {0.0L, "0,0", "0"},
+        {Ratio(100, 3), "33,3", "33"},
+        {Ratio(12345, 10), "1,23E3", "1234"},
+        {Int(125), "125,0", "125"},
+        {Int(0), "0,0", "0"},
     };
     DecimalMark = ',';
     for (const MarkCase& c : cases) {
@@ -212,8 +212,8 @@ TEST_F(ReadoutFormat, DecimalMarkStandsInEveryFormOfTheRateButNeverInTheInterval
 TEST_F(ReadoutFormat, NoThousandsSeparatorEver)
 {
     DecimalMark = ',';
-    EXPECT_EQ(FormatFixed(1234567.0L, 18, 2), "1234567,00");
-    EXPECT_EQ(IntervalText(1234567.0L), "1234567");
+    EXPECT_EQ(FormatFixed(Int(1234567), 18, 2), "1234567,00");
+    EXPECT_EQ(IntervalText(Int(1234567)), "1234567");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "decimal_mark.h"
+#include "exact_values.h"
 #include "readout_format.h"
 
 namespace {
@@ -90,13 +91,13 @@ TEST_F(LocaleEnvironment, ConversionsIgnoreTheCurrentCLocale)
     // A toolkit calls setlocale(LC_ALL, "") at start-up; on a German desktop
     // a printf-based conversion would then write a comma.
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the test locale is not generated";
-    EXPECT_EQ(RateText(1000.0L / 3), "333.0");
-    EXPECT_EQ(RateText(100.0L / 3), "33.3");
-    EXPECT_EQ(RateText(1234.5L), "1.23E3");
-    EXPECT_EQ(FormatFixed(0.000123L, 3, 5), "0.00012");
-    EXPECT_EQ(FormatFixed(1e-30L, 18, 18), "0.000000000000000000");
-    EXPECT_EQ(IntervalText(1234567.5L), "1234568");
-    EXPECT_EQ(IntervalText(1e30L), "1E30");
+    EXPECT_EQ(RateText(Ratio(1000, 3)), "333.0");
+    EXPECT_EQ(RateText(Ratio(100, 3)), "33.3");
+    EXPECT_EQ(RateText(Ratio(12345, 10)), "1.23E3");
+    EXPECT_EQ(FormatFixed(Ratio(123, 1000000), 3, 5), "0.00012");
+    EXPECT_EQ(FormatFixed(Int(1) / (Int(1000000000000000) * Int(1000000000000000)), 18, 18), "0.000000000000000000");
+    EXPECT_EQ(IntervalText(Ratio(2469135, 2)), "1234568");
+    EXPECT_EQ(IntervalText(Int(1000000000000000) * Int(1000000000000000)), "1E30");
 }
 
 }  // namespace
