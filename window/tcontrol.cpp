@@ -115,6 +115,11 @@ void TControl::mouseMoveEvent(QMouseEvent* event)
     emit OnMouseMove(this, {event->buttons(), event->modifiers()}, position.x(), position.y());
 }
 
+void TControl::HoverMove(QPoint position, Qt::KeyboardModifiers modifiers)
+{
+    emit OnMouseMove(this, {Qt::NoButton, modifiers}, position.x(), position.y());
+}
+
 void TControl::mousePressEvent(QMouseEvent* event)
 {
     event->accept();

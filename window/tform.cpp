@@ -1,5 +1,6 @@
 #include "tform.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QMouseEvent>
 #include <QPalette>
@@ -68,9 +69,22 @@ void TForm::setFontColor(const QColor& color)
 
 bool TForm::Reports(const QMouseEvent& event) const
 {
-    if (capturing_ || event.buttons() == Qt::NoButton)
+    if (event.buttons() == Qt::NoButton)
+        return !directHover_;
+    if (capturing_)
         return true;
     return rect().contains(mapFromGlobal(event.globalPosition()).toPoint());
+}
+
+void TForm::HoverMove(QPoint position, Qt::KeyboardModifiers modifiers)
+{
+    if (const QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this)
+        return;
+    if (auto* control = qobject_cast<TControl*>(childAt(position))) {
+        control->HoverMove(control->mapFrom(this, position), modifiers);
+        return;
+    }
+    emit OnMouseMove(this, {Qt::NoButton, modifiers}, position.x(), position.y());
 }
 
 void TForm::CancelCapture()

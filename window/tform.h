@@ -34,8 +34,19 @@ public:
     // one to report. Qt, like X, keeps sending moves to the pressed widget
     // while any button is held, even outside the window; here only the left
     // button captures, so with only the right or middle button held a move
-    // outside the client area is dropped.
+    // outside the client area is dropped. With hover moves coming straight
+    // from the display server, Qt's moves without a button are not reported.
     bool Reports(const QMouseEvent& event) const;
+
+    // Whether the moves with no button held come from a motion source, which
+    // hands them to HoverMove, rather than from Qt.
+    bool DirectHover() const { return directHover_; }
+    void SetDirectHover(bool direct) { directHover_ = direct; }
+    // A move with no button held at `position` in the client area, from a
+    // motion source: runs the OnMouseMove of the control under it, or the
+    // form's own, as a move from Qt would. Dropped while a modal window other
+    // than this one blocks input, as Qt drops it.
+    void HoverMove(QPoint position, Qt::KeyboardModifiers modifiers);
     void BeginCapture() { capturing_ = true; }
     void EndCapture() { capturing_ = false; }
     // Cancels a capture in progress, e.g. when an error box takes over.
@@ -68,4 +79,5 @@ protected:
 private:
     RepaintPacer pacer_;
     bool capturing_ = false;
+    bool directHover_ = false;
 };
