@@ -114,6 +114,8 @@ void TApplication::HandleException(const std::exception& error)
     QMessageBox box(QMessageBox::Critical, applicationName(), QString::fromLocal8Bit(error.what()),
                     QMessageBox::Ok);
     box.exec();
+    for (const auto& form : forms_)
+        form->ResumeCancelledPress();
 }
 
 bool TApplication::event(QEvent* event)

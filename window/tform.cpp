@@ -1,11 +1,16 @@
 #include "tform.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
 #include <QWheelEvent>
+#include <QWindow>
+
+#include <utility>
 
 #include "font_settings.h"
 #include "tcontrol.h"
@@ -89,9 +94,26 @@ void TForm::HoverMove(QPoint position, Qt::KeyboardModifiers modifiers)
 
 void TForm::CancelCapture()
 {
+    cancelledPress_ = cancelledPress_ || capturing_;
     capturing_ = false;
     if (QWidget* grabber = mouseGrabber(); grabber != nullptr && grabber->window() == this)
         grabber->releaseMouse();
+}
+
+void TForm::ResumeCancelledPress()
+{
+    if (!std::exchange(cancelledPress_, false) ||
+        !QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) || !isVisible())
+        return;
+    // The press again, where the pointer is, as Qt itself would deliver it:
+    // Qt then brings the drag's moves to the widget under it, and the X
+    // server's grab of the real press still ends with its release.
+    const QPointF global = QCursor::pos();
+    const QPointF local = mapFromGlobal(global);
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
+                      Qt::LeftButton, QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(windowHandle(), &press);
+    capturing_ = false;  // the capture stays cancelled
 }
 
 void TForm::ScaleToScreen()

@@ -51,6 +51,12 @@ public:
     void EndCapture() { capturing_ = false; }
     // Cancels a capture in progress, e.g. when an error box takes over.
     void CancelCapture();
+    // After the box that cancelled a capture has closed, with the left button
+    // still held: Qt gave the press up when the box opened and would bring
+    // the moves of the drag to no widget. The form takes them again and
+    // reports those inside its client area (the capture stays cancelled)
+    // until the button is released.
+    void ResumeCancelledPress();
     bool Capturing() const { return capturing_; }
 
     // The layout is made for 96 dpi; on a screen of another logical dpi the
@@ -79,5 +85,6 @@ protected:
 private:
     RepaintPacer pacer_;
     bool capturing_ = false;
+    bool cancelledPress_ = false;  // a capture was cancelled; its button may still be down
     bool directHover_ = false;
 };

@@ -2,7 +2,9 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPlatformSurfaceEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <exception>
@@ -50,7 +52,7 @@ Qt::KeyboardModifiers ModifiersOf(std::uint16_t state)
 std::unique_ptr<XcbMotionSource> XcbMotionSource::Start(TForm& form)
 {
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr || form.internalWinId() == 0)
+    if (x11 == nullptr || x11->connection() == nullptr || WindowOf(form) == XCB_NONE)
         return nullptr;
     xcb_connection_t* own = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(own) != 0) {
@@ -71,9 +73,6 @@ XcbMotionSource::XcbMotionSource(TForm& form, xcb_connection_t* qtConnection, xc
                                                   QSocketNotifier::Read))
 {
     connect(notifier_.get(), &QSocketNotifier::activated, this, &XcbMotionSource::ReadSocket);
-    form.installEventFilter(this);
-    for (QWidget* child : form.findChildren<QWidget*>())
-        child->installEventFilter(this);
 }
 
 XcbMotionSource::~XcbMotionSource()
@@ -85,9 +84,10 @@ bool XcbMotionSource::Watch()
 {
     if (form_ == nullptr || own_ == nullptr)
         return false;
-    const auto window = static_cast<xcb_window_t>(form_->internalWinId());
+    WatchForNewWindows();
+    const xcb_window_t window = WindowOf(*form_);
     if (window == XCB_NONE)
-        return true;  // between two windows: the next one brings a WinIdChange
+        return true;  // between two windows: the next one is watched when Qt makes it
     if (window != watched_) {
         if (watched_ != XCB_NONE) {  // usually gone already: the error is read and dropped
             const std::uint32_t none = 0;
@@ -99,9 +99,13 @@ bool XcbMotionSource::Watch()
             return false;
         watched_ = window;
     }
-    for (const xcb_window_t native : NativeWindows())
-        if (!SetPointerMotion(qtConnection_, native, false))
-            return false;
+    if (!SetPointerMotion(qtConnection_, window, false))
+        return false;
+    // A child window that is already gone has no mask to cut; its successor
+    // is cut when Qt makes it.
+    for (const QWidget* child : form_->findChildren<QWidget*>())
+        if (const xcb_window_t native = WindowOf(*child); native != XCB_NONE)
+            SetPointerMotion(qtConnection_, native, false);
     form_->SetDirectHover(true);
     // Waiting for the replies may have queued events that the socket no longer signals.
     QMetaObject::invokeMethod(this, &XcbMotionSource::DrainQueued, Qt::QueuedConnection);
@@ -115,39 +119,63 @@ void XcbMotionSource::FallBack()
     notifier_->setEnabled(false);  // it may be the caller: kept until the source goes
     if (form_ != nullptr) {
         form_->SetDirectHover(false);
-        for (const xcb_window_t native : NativeWindows())
-            SetPointerMotion(qtConnection_, native, true);
-        form_->removeEventFilter(this);
-        for (QWidget* child : form_->findChildren<QWidget*>())
-            child->removeEventFilter(this);
+        for (QWidget* widget : WidgetsOfForm()) {
+            if (const xcb_window_t native = WindowOf(*widget); native != XCB_NONE)
+                SetPointerMotion(qtConnection_, native, true);
+            widget->removeEventFilter(this);
+            if (QWindow* handle = widget->windowHandle())
+                handle->removeEventFilter(this);
+        }
     }
     xcb_disconnect(own_);
     own_ = nullptr;
 }
 
-std::vector<xcb_window_t> XcbMotionSource::NativeWindows() const
+std::vector<QWidget*> XcbMotionSource::WidgetsOfForm() const
 {
-    std::vector<xcb_window_t> windows;
-    if (form_->internalWinId() != 0)
-        windows.push_back(static_cast<xcb_window_t>(form_->internalWinId()));
-    for (const QWidget* child : form_->findChildren<QWidget*>())
-        if (child->internalWinId() != 0)
-            windows.push_back(static_cast<xcb_window_t>(child->internalWinId()));
-    return windows;
+    std::vector<QWidget*> widgets{form_.data()};
+    for (QWidget* child : form_->findChildren<QWidget*>())
+        widgets.push_back(child);
+    return widgets;
+}
+
+void XcbMotionSource::WatchForNewWindows()
+{
+    // Installing a filter again only moves it to the front.
+    for (QWidget* widget : WidgetsOfForm()) {
+        widget->installEventFilter(this);
+        if (QWindow* handle = widget->windowHandle())
+            handle->installEventFilter(this);
+    }
+}
+
+xcb_window_t XcbMotionSource::WindowOf(const QWidget& widget)
+{
+    // The window's own id: Qt can make a new X window for a widget's QWindow
+    // (a change of flags) without telling the widget.
+    const QWindow* handle = widget.windowHandle();
+    return handle != nullptr && handle->handle() != nullptr ? static_cast<xcb_window_t>(handle->winId())
+                                                            : XCB_NONE;
 }
 
 bool XcbMotionSource::eventFilter(QObject* watched, QEvent* event)
 {
+    bool newWindow = false;
     switch (event->type()) {
     case QEvent::WinIdChange:
     case QEvent::ParentChange:
     case QEvent::Show:
-        if (own_ != nullptr && !Watch())
-            FallBack();
+        newWindow = true;
+        break;
+    case QEvent::PlatformSurface:
+        newWindow = static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                    QPlatformSurfaceEvent::SurfaceCreated;
         break;
     default:
         break;
     }
+    if (newWindow && own_ != nullptr && !Watch())
+        FallBack();
     return QObject::eventFilter(watched, event);
 }
 

@@ -19,6 +19,7 @@
 
 #include "motion_source.h"
 
+class QWidget;
 class TForm;
 
 // What xcb hands out with malloc: events, replies, errors.
@@ -38,7 +39,7 @@ public:
     ~XcbMotionSource() override;
 
 protected:
-    // Qt selects pointer motion again on every window it creates and whenever
+    // Qt selects pointer motion again on every X window it makes and whenever
     // it applies window flags: after either, the masks are set again.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -50,7 +51,11 @@ private:
     bool Watch();
     // Qt's path for good: Qt's masks get their motion back, the connection closes.
     void FallBack();
-    std::vector<xcb_window_t> NativeWindows() const;
+    // The form and every widget in it; the native ones have windows.
+    std::vector<QWidget*> WidgetsOfForm() const;
+    void WatchForNewWindows();
+    // The X window of a native widget, or none.
+    static xcb_window_t WindowOf(const QWidget& widget);
 
     // One read of the socket per wake-up, then whatever xcb has queued.
     void ReadSocket();
