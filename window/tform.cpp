@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
+#include <QWindow>
 
 #include <utility>
 
@@ -72,10 +73,21 @@ void TForm::setFontColor(const QColor& color)
     ApplyFontColor(*this, color);
 }
 
-bool TForm::Reports(const QMouseEvent& event) const
+bool TForm::Reports(const QWidget& receiver, const QMouseEvent& event)
 {
-    if (event.buttons() == Qt::NoButton)
-        return !directHover_;
+    if (event.buttons() == Qt::NoButton) {
+        if (directHoverWindow_ == 0)
+            return true;
+        // A native child's moves reach the source through the form's window;
+        // Qt makes up one of its own where the pointer enters the child.
+        if (&receiver != this && receiver.internalWinId() != 0)
+            return false;
+        const QWindow* window = windowHandle();
+        if (window == nullptr || window->winId() == directHoverWindow_)
+            return false;  // the source has it too
+        emit HoverMoveOnUnwatchedWindow();
+        return true;
+    }
     if (capturing_)
         return true;
     return rect().contains(mapFromGlobal(event.globalPosition()).toPoint());
@@ -161,7 +173,7 @@ void TForm::ShowDesktopCentred()
 void TForm::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
-    if (!Reports(*event))
+    if (!Reports(*this, *event))
         return;
     const QPoint position = event->position().toPoint();
     emit OnMouseMove(this, {event->buttons(), event->modifiers()}, position.x(), position.y());

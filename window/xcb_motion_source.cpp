@@ -73,6 +73,8 @@ XcbMotionSource::XcbMotionSource(TForm& form, xcb_connection_t* qtConnection, xc
                                                   QSocketNotifier::Read))
 {
     connect(notifier_.get(), &QSocketNotifier::activated, this, &XcbMotionSource::ReadSocket);
+    connect(&form, &TForm::HoverMoveOnUnwatchedWindow, this, &XcbMotionSource::Rewatch,
+            Qt::QueuedConnection);
 }
 
 XcbMotionSource::~XcbMotionSource()
@@ -106,10 +108,16 @@ bool XcbMotionSource::Watch()
     for (const QWidget* child : form_->findChildren<QWidget*>())
         if (const xcb_window_t native = WindowOf(*child); native != XCB_NONE)
             SetPointerMotion(qtConnection_, native, false);
-    form_->SetDirectHover(true);
+    form_->SetDirectHoverWindow(window);
     // Waiting for the replies may have queued events that the socket no longer signals.
     QMetaObject::invokeMethod(this, &XcbMotionSource::DrainQueued, Qt::QueuedConnection);
     return true;
+}
+
+void XcbMotionSource::Rewatch()
+{
+    if (own_ != nullptr && !Watch())
+        FallBack();
 }
 
 void XcbMotionSource::FallBack()
@@ -118,7 +126,7 @@ void XcbMotionSource::FallBack()
         return;
     notifier_->setEnabled(false);  // it may be the caller: kept until the source goes
     if (form_ != nullptr) {
-        form_->SetDirectHover(false);
+        form_->SetDirectHoverWindow(0);
         for (QWidget* widget : WidgetsOfForm()) {
             if (const xcb_window_t native = WindowOf(*widget); native != XCB_NONE)
                 SetPointerMotion(qtConnection_, native, true);
@@ -171,11 +179,14 @@ bool XcbMotionSource::eventFilter(QObject* watched, QEvent* event)
         newWindow = static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
                     QPlatformSurfaceEvent::SurfaceCreated;
         break;
+    case QEvent::Expose:  // Qt can make a new X window for a QWindow as it shows it, and says nothing else
+        newWindow = true;
+        break;
     default:
         break;
     }
-    if (newWindow && own_ != nullptr && !Watch())
-        FallBack();
+    if (newWindow)
+        Rewatch();
     return QObject::eventFilter(watched, event);
 }
 

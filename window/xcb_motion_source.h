@@ -49,6 +49,7 @@ private:
     // Selects motion on the form's current window and cuts it from Qt's mask
     // on the form's native windows; false when a request fails.
     bool Watch();
+    void Rewatch();
     // Qt's path for good: Qt's masks get their motion back, the connection closes.
     void FallBack();
     // The form and every widget in it; the native ones have windows.

@@ -831,7 +831,9 @@ void TestTForm1::windowMadeAgain()
         Form1->setWindowFlags(flags);
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QTest::qWait(100);
     });
+    counting_counter::Reads = 0;
     if (newWindow) {
         Form1->hide();
         Form1->windowHandle()->destroy();
@@ -841,7 +843,14 @@ void TestTForm1::windowMadeAgain()
         Form1->show();
     }
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    RestInClientArea();
+    // The exposure Qt reports may still be the old window's: moves count
+    // from when the new one is on the screen.
+    for (int tries = 0; tries < 50 && counting_counter::Reads == 0; ++tries) {
+        pointer_.MoveTo(FreshClientPoint());
+        QTest::qWait(20);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(counting_counter::Reads > 0, WaitMs);
+    QTest::qWait(50);
     QCOMPARE(Form1->DirectHover(), Route == MotionRoute::Direct);
 
     QtMoveCounter qtMoves;
