@@ -6,8 +6,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <cstdlib>
-#include <exception>
+#include <utility>
 
 #include "tform.h"
 
@@ -37,6 +36,9 @@ bool SetPointerMotion(xcb_connection_t* connection, xcb_window_t window, bool on
                                                                       XCB_CW_EVENT_MASK, &wanted));
 }
 
+// The name of the display that Qt's connection was opened on.
+const char* DisplayNameOf(Display* display);
+
 Qt::KeyboardModifiers ModifiersOf(std::uint16_t state)
 {
     Qt::KeyboardModifiers modifiers;
@@ -54,7 +56,9 @@ std::unique_ptr<XcbMotionSource> XcbMotionSource::Start(TForm& form)
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr || WindowOf(form) == XCB_NONE)
         return nullptr;
-    xcb_connection_t* own = xcb_connect(nullptr, nullptr);
+    // The server Qt talks to, also when it was given another than $DISPLAY.
+    Display* display = x11->display();
+    xcb_connection_t* own = xcb_connect(display != nullptr ? DisplayNameOf(display) : nullptr, nullptr);
     if (xcb_connection_has_error(own) != 0) {
         xcb_disconnect(own);
         return nullptr;
@@ -73,8 +77,7 @@ XcbMotionSource::XcbMotionSource(TForm& form, xcb_connection_t* qtConnection, xc
                                                   QSocketNotifier::Read))
 {
     connect(notifier_.get(), &QSocketNotifier::activated, this, &XcbMotionSource::ReadSocket);
-    connect(&form, &TForm::HoverMoveOnUnwatchedWindow, this, &XcbMotionSource::Rewatch,
-            Qt::QueuedConnection);
+    connect(&form, &TForm::HoverMoveOnUnwatchedWindow, this, &XcbMotionSource::RewatchSoon);
 }
 
 XcbMotionSource::~XcbMotionSource()
@@ -116,8 +119,16 @@ bool XcbMotionSource::Watch()
 
 void XcbMotionSource::Rewatch()
 {
+    rewatchDue_ = false;
     if (own_ != nullptr && !Watch())
         FallBack();
+}
+
+void XcbMotionSource::RewatchSoon()
+{
+    // Showing a form alone brings a dozen of the events that ask for it.
+    if (!std::exchange(rewatchDue_, true))
+        QMetaObject::invokeMethod(this, &XcbMotionSource::Rewatch, Qt::QueuedConnection);
 }
 
 void XcbMotionSource::FallBack()
@@ -179,14 +190,14 @@ bool XcbMotionSource::eventFilter(QObject* watched, QEvent* event)
         newWindow = static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
                     QPlatformSurfaceEvent::SurfaceCreated;
         break;
-    case QEvent::Expose:  // Qt can make a new X window for a QWindow as it shows it, and says nothing else
+    case QEvent::Expose:  // Qt can make a QWindow a new X window as it shows it, and say nothing else
         newWindow = true;
         break;
     default:
         break;
     }
     if (newWindow)
-        Rewatch();
+        RewatchSoon();
     return QObject::eventFilter(watched, event);
 }
 
@@ -229,3 +240,15 @@ void XcbMotionSource::Handle(const xcb_generic_event_t& event)
     form_->HoverMove(QPointF(motion.event_x / ratio, motion.event_y / ratio).toPoint(),
                      ModifiersOf(motion.state));
 }
+
+// Last, as Xlib's macros (Expose, None, Bool...) clash with names in Qt and above.
+#include <X11/Xlib.h>
+
+namespace {
+
+const char* DisplayNameOf(Display* display)
+{
+    return DisplayString(display);
+}
+
+}  // namespace

@@ -40,7 +40,8 @@ public:
 
 protected:
     // Qt selects pointer motion again on every X window it makes and whenever
-    // it applies window flags: after either, the masks are set again.
+    // it applies window flags: after either, the masks are set again, on the
+    // next turn of the event loop.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -50,6 +51,7 @@ private:
     // on the form's native windows; false when a request fails.
     bool Watch();
     void Rewatch();
+    void RewatchSoon();
     // Qt's path for good: Qt's masks get their motion back, the connection closes.
     void FallBack();
     // The form and every widget in it; the native ones have windows.
@@ -69,4 +71,5 @@ private:
     xcb_connection_t* own_;
     std::unique_ptr<QSocketNotifier> notifier_;
     xcb_window_t watched_ = XCB_NONE;  // where our connection selects motion
+    bool rewatchDue_ = false;
 };
