@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
-#include <QWindow>
 
 #include <utility>
 
@@ -83,7 +82,7 @@ bool TForm::Reports(const QWidget& receiver, const QMouseEvent& event)
         if (&receiver != this && receiver.internalWinId() != 0)
             return false;
         const QWindow* window = windowHandle();
-        if (window == nullptr || window->winId() == directHoverWindow_)
+        if (window == nullptr || window->handle() == nullptr || window->winId() == directHoverWindow_)
             return false;  // the source has it too
         emit HoverMoveOnUnwatchedWindow();
         return true;
@@ -95,7 +94,8 @@ bool TForm::Reports(const QWidget& receiver, const QMouseEvent& event)
 
 void TForm::HoverMove(QPoint position, Qt::KeyboardModifiers modifiers)
 {
-    if (const QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this)
+    if (const QWidget* modal = QApplication::activeModalWidget();
+        (modal != nullptr && modal != this) || !isEnabled())
         return;
     if (auto* control = qobject_cast<TControl*>(childAt(position))) {
         control->HoverMove(control->mapFrom(this, position), modifiers);

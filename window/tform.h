@@ -45,8 +45,8 @@ public:
     void SetDirectHoverWindow(WId window) { directHoverWindow_ = window; }
     // A move with no button held at `position` in the client area, from a
     // motion source: runs the OnMouseMove of the control under it, or the
-    // form's own, as a move from Qt would. Dropped while a modal window other
-    // than this one blocks input, as Qt drops it.
+    // form's own, as a move from Qt would. Dropped while the form is disabled
+    // or a modal window other than this one blocks input, as Qt drops it.
     void HoverMove(QPoint position, Qt::KeyboardModifiers modifiers);
 
     void BeginCapture() { capturing_ = true; }

@@ -161,6 +161,8 @@ private slots:
     void hoverMovesTakeTheRouteInUse();
     void pressAndReleaseMidStream_data();
     void pressAndReleaseMidStream();
+    void dragBegunBesideTheWindow_data();
+    void dragBegunBesideTheWindow();
     void windowMadeAgain_data();
     void windowMadeAgain();
 
@@ -737,7 +739,7 @@ void TestTForm1::afterAnErrorMidDragMovesInsideCountAgain()
         }
     });
     watcher.start();
-    const auto release = qScopeGuard([this] { pointer_.Release(Button::Left); });
+    auto release = qScopeGuard([this] { pointer_.Release(Button::Left); });
 
     RestartMeter();
     pointer_.MoveTo(Form1->mapToGlobal(BareClientPoint));
@@ -758,6 +760,15 @@ void TestTForm1::afterAnErrorMidDragMovesInsideCountAgain()
     QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, Moves, WaitMs);
     QTest::qWait(50);
     QCOMPARE(counting_counter::Reads, Moves);
+
+    // Released, the moves are hover moves again, beside the window too.
+    release.dismiss();
+    pointer_.Release(Button::Left);
+    pointer_.MoveWithin(QRect(window.right() + 20, window.top() + 10, 10, 10), Moves);
+    pointer_.MoveWithin(InnerArea(movedOver), Moves);
+    MoveInAndSettle(2 * Moves);
+    QTest::qWait(50);
+    QCOMPARE(counting_counter::Reads, 2 * Moves + 1);
 }
 
 // ---- the route of hover moves --------------------------------------------------
@@ -813,6 +824,33 @@ void TestTForm1::pressAndReleaseMidStream()
     QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, Expected, WaitMs);
     QTRY_VERIFY(!Form1->Capturing());
     MoveInAndSettle(Expected);
+}
+
+void TestTForm1::dragBegunBesideTheWindow_data()
+{
+    QTest::addColumn<Button>("button");
+    QTest::newRow("left") << Button::Left;
+    QTest::newRow("right") << Button::Right;
+}
+
+void TestTForm1::dragBegunBesideTheWindow()
+{
+    // No window of the program holds the pointer, so X reports the drag's
+    // moves over the window to both connections; Qt gives them to no widget
+    // as the press was not its own. Neither route may count them, let alone twice.
+    QFETCH(Button, button);
+    constexpr long Moves = 30;
+    const QRect window = ScreenRect(Form1);
+    pointer_.MoveTo(QPoint(window.right() + 20, window.top() + 10));
+    pointer_.Press(button);
+    auto release = qScopeGuard([&] { pointer_.Release(button); });
+    pointer_.MoveWithin(InnerArea("Form1"), Moves);
+    pointer_.MoveWithin(InnerArea("StaticText1"), Moves);
+    release.dismiss();
+    pointer_.Release(button);
+    MoveInAndSettle(0);
+    QTest::qWait(50);
+    QCOMPARE(counting_counter::Reads, 1L);
 }
 
 void TestTForm1::windowMadeAgain_data()
