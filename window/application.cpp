@@ -74,11 +74,11 @@ private:
 
 }  // namespace
 
-int RunApplication(int& argc, char** argv)
+int RunApplication(int& argc, char** argv, MotionRoute route)
 {
     LoadDecimalMark();
     StartupMessageHold hold;
-    TApplication application(argc, argv);
+    TApplication application(argc, argv, route);
     hold.Release();
     application.CreateForm(Form1);
     application.exec();
