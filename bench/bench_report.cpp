@@ -122,6 +122,7 @@ void OpenBenchReport(TermHandling term)
     reportFd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (const char* times = std::getenv("MOUSE_RATE_BENCH_TIMES"); times != nullptr && *times != '\0')
         timesFd = open(times, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    WriteBenchFact("move_times_capacity %llu", static_cast<unsigned long long>(MoveTimesCapacity));
 
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
