@@ -280,6 +280,7 @@ done
 printf '\nWhole-program benchmark: Xvfb 1280x1024, %s s per stream, %s rounds, %s cores, kernel %s\n' \
   "$seconds" "$rounds" "$(nproc)" "$(uname -r)"
 printf 'load average (1/5/15 min): %s at the start, %s after the rounds\n' "$load_start" "$load_end"
+printf 'source: %s\n' "$(git -C "$repo" describe --always --dirty 2>/dev/null || echo unknown)"
 printf 'refresh rate of the screen as the program sees it: %s Hz\n' "$(fact program refresh_hz)"
 [[ -n $route_note ]] && printf '%s\n' "$route_note"
 printf 'Each cell: median (min-max) over the rounds.\n\n'
