@@ -1,6 +1,10 @@
 // The whole life of the application: start-up, the event loop, shut-down.
 #pragma once
 
+// How hover moves reach the meter on X11: straight from the X server on the GUI thread where it can, or
+// always through Qt's own event delivery (for side-by-side measurement only; the program has no switch).
+enum class MotionRoute { Direct, QtOnly };
+
 // Loads the decimal mark, creates the application and the main window Form1,
 // runs until the window is closed and returns the exit code, 0.
-int RunApplication(int& argc, char** argv);
+int RunApplication(int& argc, char** argv, MotionRoute route = MotionRoute::Direct);

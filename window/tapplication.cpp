@@ -48,10 +48,21 @@ QIcon ApplicationIcon()
     return icon;
 }
 
+// Runs before the QApplication base is built. Without XInput 2 Qt reads the
+// core pointer events, whose motion mask on a window a motion source can take
+// over (X keeps one mask per client); a button press then gives Qt's
+// connection the implicit grab, which keeps the moves of a drag with Qt. The
+// tool uses no tablet, touch or smooth scrolling, which need XInput 2.
+int& BeforeQt(int& argc)
+{
+    qputenv("QT_XCB_NO_XI2", "1");
+    return argc;
+}
+
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv)
+TApplication::TApplication(int& argc, char** argv, MotionRoute route)
+    : QApplication(BeforeQt(argc), argv), route_(route)
 {
     // Qt merges queued mouse moves unless told not to, and it sets the
     // attribute again while it constructs the application: so only here.
@@ -75,6 +86,14 @@ TApplication::TApplication(int& argc, char** argv)
 // The forms go before QApplication does.
 TApplication::~TApplication() = default;
 
+void TApplication::StartMotionSource(TForm& form)
+{
+    if (route_ != MotionRoute::Direct)
+        return;
+    if (std::unique_ptr<MotionSource> source = StartDirectMotion(form))
+        motionSources_.push_back(std::move(source));
+}
+
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
@@ -95,6 +114,8 @@ void TApplication::HandleException(const std::exception& error)
     QMessageBox box(QMessageBox::Critical, applicationName(), QString::fromLocal8Bit(error.what()),
                     QMessageBox::Ok);
     box.exec();
+    for (const auto& form : forms_)
+        form->ResumeCancelledPress();
 }
 
 bool TApplication::event(QEvent* event)

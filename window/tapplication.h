@@ -1,7 +1,7 @@
 // The application object: creates and owns the forms, delivers every event
-// with uncompressed mouse moves, reports exceptions that escape a handler in
-// an error box and goes on, and reloads the decimal mark when the locale
-// changes.
+// with uncompressed mouse moves (on X11 the hover moves straight from the
+// server where it can), reports exceptions that escape a handler in an error
+// box and goes on, and reloads the decimal mark when the locale changes.
 #pragma once
 
 #include <QApplication>
@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "application.h"
+#include "motion_source.h"
 #include "tform.h"
 
 class TApplication : public QApplication
@@ -17,12 +19,13 @@ class TApplication : public QApplication
     Q_OBJECT
 
 public:
-    TApplication(int& argc, char** argv);
+    TApplication(int& argc, char** argv, MotionRoute route = MotionRoute::Direct);
     ~TApplication() override;
 
     // Creates a form owned by the application and stores it in `reference`
     // before anything else runs, scales it to the screen, then runs its OnCreate (an exception from
-    // it is reported and the form is still shown) and shows it centred.
+    // it is reported and the form is still shown), shows it centred and
+    // starts the source of its hover moves.
     template <class Form>
     void CreateForm(Form*& reference)
     {
@@ -36,6 +39,7 @@ public:
             HandleException(error);
         }
         reference->ShowDesktopCentred();
+        StartMotionSource(*reference);
     }
 
     bool notify(QObject* receiver, QEvent* event) override;
@@ -49,8 +53,11 @@ protected:
 
 private:
     void ReloadLocale();
+    void StartMotionSource(TForm& form);
 
+    MotionRoute route_;
     std::vector<std::unique_ptr<TForm>> forms_;
+    std::vector<std::unique_ptr<MotionSource>> motionSources_;  // go before the forms
 #ifdef Q_OS_WIN
     std::unique_ptr<class SettingChangeFilter> settingChangeFilter_;
 #endif

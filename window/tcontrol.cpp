@@ -109,10 +109,15 @@ void TControl::mouseMoveEvent(QMouseEvent* event)
 {
     // Accepted and not passed on: the form must not see the same move again.
     event->accept();
-    if (form_ != nullptr && !form_->Reports(*event))
+    if (form_ != nullptr && !form_->Reports(*this, *event))
         return;
     const QPoint position = event->position().toPoint();
     emit OnMouseMove(this, {event->buttons(), event->modifiers()}, position.x(), position.y());
+}
+
+void TControl::HoverMove(QPoint position, Qt::KeyboardModifiers modifiers)
+{
+    emit OnMouseMove(this, {Qt::NoButton, modifiers}, position.x(), position.y());
 }
 
 void TControl::mousePressEvent(QMouseEvent* event)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -33,6 +34,10 @@ public:
     // The hot path: stores the text and schedules a paced repaint; the same
     // text as the current one changes nothing. Never allocates or paints.
     void setCaption(std::string_view caption);
+
+    // A move with no button held at `position` in the control, handed on by
+    // its form from a motion source: runs OnMouseMove, as a move from Qt does.
+    void HoverMove(QPoint position, Qt::KeyboardModifiers modifiers);
 
     QString FontName() const;
     void setFontName(const QString& name);

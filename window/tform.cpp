@@ -1,10 +1,17 @@
 #include "tform.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
 #include <QWheelEvent>
+#include <QWindow>
+#include <QWindow>
+
+#include <utility>
 
 #include "font_settings.h"
 #include "tcontrol.h"
@@ -66,18 +73,59 @@ void TForm::setFontColor(const QColor& color)
     ApplyFontColor(*this, color);
 }
 
-bool TForm::Reports(const QMouseEvent& event) const
+bool TForm::Reports(const QWidget& receiver, const QMouseEvent& event)
 {
-    if (capturing_ || event.buttons() == Qt::NoButton)
+    if (event.buttons() == Qt::NoButton) {
+        if (directHoverWindow_ == 0)
+            return true;
+        // A native child's moves reach the source through the form's window;
+        // Qt makes up one of its own where the pointer enters the child.
+        if (&receiver != this && receiver.internalWinId() != 0)
+            return false;
+        const QWindow* window = windowHandle();
+        if (window == nullptr || window->winId() == directHoverWindow_)
+            return false;  // the source has it too
+        emit HoverMoveOnUnwatchedWindow();
+        return true;
+    }
+    if (capturing_)
         return true;
     return rect().contains(mapFromGlobal(event.globalPosition()).toPoint());
 }
 
+void TForm::HoverMove(QPoint position, Qt::KeyboardModifiers modifiers)
+{
+    if (const QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this)
+        return;
+    if (auto* control = qobject_cast<TControl*>(childAt(position))) {
+        control->HoverMove(control->mapFrom(this, position), modifiers);
+        return;
+    }
+    emit OnMouseMove(this, {Qt::NoButton, modifiers}, position.x(), position.y());
+}
+
 void TForm::CancelCapture()
 {
+    cancelledPress_ = cancelledPress_ || capturing_;
     capturing_ = false;
     if (QWidget* grabber = mouseGrabber(); grabber != nullptr && grabber->window() == this)
         grabber->releaseMouse();
+}
+
+void TForm::ResumeCancelledPress()
+{
+    if (!std::exchange(cancelledPress_, false) ||
+        !QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) || !isVisible())
+        return;
+    // The press again, where the pointer is, as Qt itself would deliver it:
+    // Qt then brings the drag's moves to the widget under it, and the X
+    // server's grab of the real press still ends with its release.
+    const QPointF global = QCursor::pos();
+    const QPointF local = mapFromGlobal(global);
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
+                      Qt::LeftButton, QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(windowHandle(), &press);
+    capturing_ = false;  // the capture stays cancelled
 }
 
 void TForm::ScaleToScreen()
@@ -125,7 +173,7 @@ void TForm::ShowDesktopCentred()
 void TForm::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
-    if (!Reports(*event))
+    if (!Reports(*this, *event))
         return;
     const QPoint position = event->position().toPoint();
     emit OnMouseMove(this, {event->buttons(), event->modifiers()}, position.x(), position.y());

@@ -1,12 +1,15 @@
 // The main window on a real X server (Xvfb at 96 dpi), driven by real X
 // input through XTest: layout, the routing of moves, capture, wheel, the
-// first move, paced repaints, the locale reload and the error box.
+// first move, paced repaints, the locale reload and the error box; the hover
+// moves straight from the server, with presses mid-stream and a window made
+// again. WINDOW_TESTS_ROUTE=qt runs them all with every move through Qt.
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <clocale>
 #include <locale.h>
@@ -31,6 +34,9 @@ namespace {
 constexpr int WaitMs = 10'000;  // for conditions that normally hold within milliseconds
 constexpr QPoint BareClientPoint(8, 300);  // below every control
 constexpr QSize ClientSize(363, 320);
+
+// The route under test, from WINDOW_TESTS_ROUTE: "qt" for Qt's own delivery.
+MotionRoute Route = MotionRoute::Direct;
 
 TControl* Component(const QString& name)
 {
@@ -75,6 +81,41 @@ private:
     TControl* control_;
 };
 
+// Counts the mouse moves that Qt delivers to the form and its controls.
+class QtMoveCounter : public QObject
+{
+public:
+    QtMoveCounter()
+    {
+        Form1->installEventFilter(this);
+        for (QWidget* child : Form1->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    ~QtMoveCounter() override
+    {
+        Form1->removeEventFilter(this);
+        for (QWidget* child : Form1->findChildren<QWidget*>())
+            child->removeEventFilter(this);
+    }
+
+    long moves = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            ++moves;
+        return false;
+    }
+};
+
+// Hover moves reach the handler without Qt delivering them on the direct
+// route, and through Qt on Qt's own.
+long QtMovesFor(long hoverMoves)
+{
+    return Route == MotionRoute::Direct ? 0 : hoverMoves;
+}
+
 }  // namespace
 
 class TestTForm1 : public QObject
@@ -113,6 +154,15 @@ private slots:
 
     void exceptionShowsErrorBoxAndGoesOn_data();
     void exceptionShowsErrorBoxAndGoesOn();
+    void afterAnErrorMidDragMovesInsideCountAgain_data();
+    void afterAnErrorMidDragMovesInsideCountAgain();
+
+    void hoverMovesTakeTheRouteInUse_data();
+    void hoverMovesTakeTheRouteInUse();
+    void pressAndReleaseMidStream_data();
+    void pressAndReleaseMidStream();
+    void windowMadeAgain_data();
+    void windowMadeAgain();
 
 private:
     // Moves into the bare client area once and waits until the handler has
@@ -663,9 +713,162 @@ void TestTForm1::exceptionShowsErrorBoxAndGoesOn()
     QCOMPARE(Component("Label2")->Caption(), QStringLiteral("36.0"));
 }
 
+// ---- the error box mid-drag ---------------------------------------------------
+
+void TestTForm1::afterAnErrorMidDragMovesInsideCountAgain_data()
+{
+    QTest::addColumn<QString>("movedOver");
+    for (const char* name : {"Form1", "Label2", "StaticText1"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestTForm1::afterAnErrorMidDragMovesInsideCountAgain()
+{
+    QFETCH(QString, movedOver);
+    constexpr long Moves = 20;
+    bool boxSeen = false;
+    QTimer watcher;
+    watcher.setInterval(20);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxSeen = true;
+            CounterFrequency = counting_counter::Frequency;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    watcher.start();
+    const auto release = qScopeGuard([this] { pointer_.Release(Button::Left); });
+
+    RestartMeter();
+    pointer_.MoveTo(Form1->mapToGlobal(BareClientPoint));
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 1L, WaitMs);
+    pointer_.Press(Button::Left);
+    QTRY_VERIFY(Form1->Capturing());
+    CounterFrequency = 0;  // the next interval divides by zero
+    pointer_.MoveTo(Form1->mapToGlobal(BareClientPoint) + QPoint(2, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(boxSeen, WaitMs);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    counting_counter::Reads = 0;
+
+    // The left button is still held; the capture is gone, so moves beside
+    // the window count nothing and moves inside count one each.
+    const QRect window = ScreenRect(Form1);
+    pointer_.MoveWithin(QRect(window.right() + 20, window.top() + 10, 10, 10), Moves);
+    pointer_.MoveWithin(InnerArea(movedOver), Moves);
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, Moves, WaitMs);
+    QTest::qWait(50);
+    QCOMPARE(counting_counter::Reads, Moves);
+}
+
+// ---- the route of hover moves --------------------------------------------------
+
+void TestTForm1::hoverMovesTakeTheRouteInUse_data()
+{
+    everyMoveRunsTheHandlerOnce_data();
+}
+
+void TestTForm1::hoverMovesTakeTheRouteInUse()
+{
+    QFETCH(QString, name);
+    constexpr long Moves = 25;
+    QCOMPARE(Form1->DirectHover(), Route == MotionRoute::Direct);
+    QtMoveCounter qtMoves;
+
+    pointer_.MoveWithin(InnerArea(name), Moves);
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, Moves, WaitMs);
+    QTest::qWait(50);
+    QCOMPARE(counting_counter::Reads, Moves);
+    QCOMPARE(qtMoves.moves, QtMovesFor(Moves));
+}
+
+void TestTForm1::pressAndReleaseMidStream_data()
+{
+    QTest::addColumn<QString>("pressedOn");
+    QTest::addColumn<Button>("button");
+    QTest::newRow("left on the client area") << "Form1" << Button::Left;
+    QTest::newRow("left on Label2") << "Label2" << Button::Left;
+    QTest::newRow("left on StaticText1") << "StaticText1" << Button::Left;
+    QTest::newRow("right on Label1") << "Label1" << Button::Right;
+    QTest::newRow("middle on StaticText1") << "StaticText1" << Button::Middle;
+}
+
+void TestTForm1::pressAndReleaseMidStream()
+{
+    QFETCH(QString, pressedOn);
+    QFETCH(Button, button);
+    constexpr long Moves = 30;  // per stretch
+    constexpr int Presses = 3;
+    const QRect area = InnerArea(pressedOn);
+
+    // Neither waits for the program: the presses and releases land among
+    // moves still queued on the way to it.
+    for (int i = 0; i < Presses; ++i) {
+        pointer_.MoveWithin(area, Moves);
+        pointer_.Press(button);
+        pointer_.MoveWithin(area, Moves);
+        pointer_.Release(button);
+    }
+    pointer_.MoveWithin(area, Moves);
+    constexpr long Expected = (2 * Presses + 1) * Moves;
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, Expected, WaitMs);
+    QTRY_VERIFY(!Form1->Capturing());
+    MoveInAndSettle(Expected);
+}
+
+void TestTForm1::windowMadeAgain_data()
+{
+    QTest::addColumn<bool>("newWindow");
+    QTest::newRow("flags changed: stays on top") << false;
+    QTest::newRow("window made again") << true;
+}
+
+void TestTForm1::windowMadeAgain()
+{
+    QFETCH(bool, newWindow);
+    constexpr long Moves = 25;
+    const Qt::WindowFlags flags = Form1->windowFlags();
+    const auto restore = qScopeGuard([flags] {
+        Form1->setWindowFlags(flags);
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QTest::qWait(100);
+    });
+    counting_counter::Reads = 0;
+    if (newWindow) {
+        Form1->hide();
+        Form1->windowHandle()->destroy();
+        Form1->show();
+    } else {
+        Form1->setWindowFlags(flags | Qt::WindowStaysOnTopHint);
+        Form1->show();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    // The exposure Qt reports may still be the old window's: moves count
+    // from when the new one is on the screen.
+    for (int tries = 0; tries < 50 && counting_counter::Reads == 0; ++tries) {
+        pointer_.MoveTo(FreshClientPoint());
+        QTest::qWait(20);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(counting_counter::Reads > 0, WaitMs);
+    QTest::qWait(50);
+    QCOMPARE(Form1->DirectHover(), Route == MotionRoute::Direct);
+
+    QtMoveCounter qtMoves;
+    for (const char* name : {"Form1", "Label1", "StaticText1"}) {
+        counting_counter::Reads = 0;
+        pointer_.MoveWithin(InnerArea(QString::fromLatin1(name)), Moves);
+        QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, Moves, WaitMs);
+        QTest::qWait(50);
+        QCOMPARE(counting_counter::Reads, Moves);
+    }
+    QCOMPARE(qtMoves.moves, QtMovesFor(3 * Moves));
+}
+
 int main(int argc, char** argv)
 {
-    TApplication application(argc, argv);
+    Route = qEnvironmentVariable("WINDOW_TESTS_ROUTE") == QLatin1String("qt") ? MotionRoute::QtOnly
+                                                                              : MotionRoute::Direct;
+    TApplication application(argc, argv, Route);
     TestTForm1 test;
     return QTest::qExec(&test, argc, argv);
 }
