@@ -5,8 +5,10 @@
 // notes each new text a readout paints ("painted Label2 8E3"), the first paint
 // and the geometry of the window. Figures go out through bench_report.h.
 //
-// MOUSE_RATE_BENCH_AT="X Y" places the window's top-left corner there instead
-// of the centre, so that two instances can be measured side by side.
+// MOUSE_RATE_BENCH_ROUTE=qt runs it on Qt's own motion path instead of the
+// direct one, for comparison; MOUSE_RATE_BENCH_AT="X Y" places the window's
+// top-left corner there instead of the centre, so that two instances can be
+// measured side by side.
 #include "application.h"
 #include "bench_report.h"
 #include "move_meter.h"
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ratio>
 #include <type_traits>
 
@@ -119,13 +122,21 @@ void InstallPaintCounter()
 }
 Q_COREAPP_STARTUP_FUNCTION(InstallPaintCounter)
 
+MotionRoute RouteAsked()
+{
+    const char* route = std::getenv("MOUSE_RATE_BENCH_ROUTE");
+    return route != nullptr && std::strcmp(route, "qt") == 0 ? MotionRoute::QtOnly : MotionRoute::Direct;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     OpenBenchReport(TermHandling::Default);
     SetMeterCounter(MeterCounter{CountingFrequency, CountingRead});
-    const int exitCode = RunApplication(argc, argv);
+    const MotionRoute route = RouteAsked();
+    WriteBenchFact("route %s", route == MotionRoute::QtOnly ? "qt" : "direct");
+    const int exitCode = RunApplication(argc, argv, route);
     WriteBenchSnapshot();
     WriteBenchFact("exit %d", exitCode);
     return exitCode;
