@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <fcntl.h>
@@ -120,8 +121,12 @@ void OpenBenchReport(TermHandling term)
     if (path == nullptr || *path == '\0')
         return;
     reportFd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (const char* times = std::getenv("MOUSE_RATE_BENCH_TIMES"); times != nullptr && *times != '\0')
+    if (const char* times = std::getenv("MOUSE_RATE_BENCH_TIMES"); times != nullptr && *times != '\0') {
         timesFd = open(times, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // Touched now, the ring is resident from the start: memory growth
+        // measured later is the client's own.
+        std::memset(moveTimes, 0, sizeof moveTimes);
+    }
     WriteBenchFact("move_times_capacity %llu", static_cast<unsigned long long>(MoveTimesCapacity));
 
     struct sigaction action {};

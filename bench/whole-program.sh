@@ -365,7 +365,7 @@ printf '\n%-28s' "peak RSS (VmHWM, KiB)"
 for name in $clients; do printf ' %10d' "${hwm[$name]}"; done
 printf '\n%-28s' "start to first paint (ms)"
 for name in $clients; do printf ' %10.1f' "$(fact "$name" first_paint_ms)"; done
-printf '\n(each client keeps the times of its last %s handled moves: %d KiB)\n' "$capacity" $((capacity * 8 / 1024))
+printf '\n(each client keeps the times of its last %s handled moves: %d KiB, resident from the start and\n included in peak RSS; the soak measures growth beyond it)\n' "$capacity" $((capacity * 8 / 1024))
 [[ -n $soak_line ]] && printf '\n%s\n' "$soak_line"
 for name in "${!exit_code[@]}"; do
   printf '%s closed through WM_DELETE_WINDOW: exit code %d\n' "$name" "${exit_code[$name]}"
