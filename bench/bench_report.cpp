@@ -1,10 +1,14 @@
 #include "bench_report.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <iterator>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,7 +17,13 @@ BenchCounters Bench;
 namespace {
 
 int reportFd = -1;
+int timesFd = -1;
 std::atomic<std::uint64_t> snapshotSeq{0};
+
+// The ring of handled-move times: slot k % capacity holds move k's time.
+std::int64_t moveTimes[MoveTimesCapacity];
+std::uint64_t timesWritten = 0;  // moves whose time is in the file; snapshots only
+static_assert((MoveTimesCapacity & (MoveTimesCapacity - 1)) == 0, "the slot is a mask away");
 
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free,
               "snapshots read the counters from a signal handler");
@@ -44,7 +54,48 @@ char* AppendNumber(char* out, std::int64_t value)
     return out;
 }
 
-void OnSnapshotSignal(int) { WriteBenchSnapshot(); }
+// write() in full or give up; async-signal-safe.
+void WriteAll(int fd, const void* data, std::size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+// Appends the times of moves [timesWritten, moves) to the times file.
+void WriteMoveTimes(std::uint64_t moves)
+{
+    if (timesFd < 0)
+        return;
+    static constexpr std::int64_t Unknown[512] = {};
+    std::uint64_t next = timesWritten;
+    while (moves - next > MoveTimesCapacity) {  // lapped by the ring
+        const std::uint64_t n = std::min<std::uint64_t>(moves - next - MoveTimesCapacity, std::size(Unknown));
+        WriteAll(timesFd, Unknown, n * sizeof Unknown[0]);
+        next += n;
+    }
+    while (next < moves) {  // at most two runs: up to the ring's end, then from its start
+        const std::uint64_t slot = next % MoveTimesCapacity;
+        const std::uint64_t n = std::min(moves - next, MoveTimesCapacity - slot);
+        WriteAll(timesFd, &moveTimes[slot], n * sizeof moveTimes[0]);
+        next += n;
+    }
+    timesWritten = moves;
+}
+
+void OnSnapshotSignal(int)
+{
+    const int savedErrno = errno;  // the interrupted code may be about to read it
+    WriteBenchSnapshot();
+    errno = savedErrno;
+}
 
 void OnTermSignal(int)
 {
@@ -56,12 +107,27 @@ void OnTermSignal(int)
 
 std::int64_t MonotonicNs() { return ClockNs(CLOCK_MONOTONIC); }
 
+void RecordHandledMove(std::int64_t monotonicNs)
+{
+    const std::uint64_t move = Bench.moves.load(std::memory_order_relaxed);
+    moveTimes[move % MoveTimesCapacity] = monotonicNs;
+    // Release: a snapshot that sees the count sees the time.
+    Bench.moves.store(move + 1, std::memory_order_release);
+}
+
 void OpenBenchReport(TermHandling term)
 {
     const char* path = std::getenv("MOUSE_RATE_BENCH_REPORT");
     if (path == nullptr || *path == '\0')
         return;
     reportFd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (const char* times = std::getenv("MOUSE_RATE_BENCH_TIMES"); times != nullptr && *times != '\0') {
+        timesFd = open(times, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // Touched now, the ring is resident from the start: memory growth
+        // measured later is the client's own.
+        std::memset(moveTimes, 0, sizeof moveTimes);
+    }
+    WriteBenchFact("move_times_capacity %llu", static_cast<unsigned long long>(MoveTimesCapacity));
 
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
@@ -78,20 +144,22 @@ void WriteBenchSnapshot()
 {
     if (reportFd < 0)
         return;
+    const std::uint64_t moves = Bench.moves.load(std::memory_order_acquire);
+    WriteMoveTimes(moves);
     // "snap" + 7 numbers of at most 21 characters each + newline.
     char line[4 + 7 * 21 + 1];
     char* out = line;
     for (const char c : {'s', 'n', 'a', 'p'})
         *out++ = c;
     out = AppendNumber(out, static_cast<std::int64_t>(snapshotSeq.fetch_add(1) + 1));
-    out = AppendNumber(out, static_cast<std::int64_t>(Bench.moves.load(std::memory_order_relaxed)));
+    out = AppendNumber(out, static_cast<std::int64_t>(moves));
     out = AppendNumber(out, static_cast<std::int64_t>(Bench.label1Paints.load(std::memory_order_relaxed)));
     out = AppendNumber(out, static_cast<std::int64_t>(Bench.label2Paints.load(std::memory_order_relaxed)));
     out = AppendNumber(out, Bench.lastMoveNs.load(std::memory_order_relaxed));
     out = AppendNumber(out, Bench.lastPaintNs.load(std::memory_order_relaxed));
     out = AppendNumber(out, MonotonicNs());
     *out++ = '\n';
-    [[maybe_unused]] const ssize_t written = write(reportFd, line, static_cast<std::size_t>(out - line));
+    WriteAll(reportFd, line, static_cast<std::size_t>(out - line));
 }
 
 void WriteBenchFact(const char* format, ...)

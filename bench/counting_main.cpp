@@ -1,9 +1,14 @@
 // mouse-update-rate-counting: the shipped program with counters, for the
 // whole-program benchmark. The meter's counter read happens exactly once per
-// handled move, so a counting reader counts handler runs; an application-wide
-// event filter counts paints of the readouts, notes each new text a readout
-// paints ("painted Label2 8E3"), the first paint and the geometry of the
-// window. Figures go out through bench_report.h.
+// handled move, so a counting reader counts handler runs and keeps the time
+// of each; an application-wide event filter counts paints of the readouts,
+// notes each new text a readout paints ("painted Label2 8E3"), the first paint
+// and the geometry of the window. Figures go out through bench_report.h.
+//
+// MOUSE_RATE_BENCH_ROUTE=qt runs it on Qt's own motion path instead of the
+// direct one, for comparison; MOUSE_RATE_BENCH_AT="X Y" places the window's
+// top-left corner there instead of the centre, so that two instances can be
+// measured side by side.
 #include "application.h"
 #include "bench_report.h"
 #include "move_meter.h"
@@ -15,6 +20,11 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ratio>
+#include <type_traits>
 
 namespace {
 
@@ -25,10 +35,13 @@ std::int64_t CountingFrequency()
     return Clock::period::den / Clock::period::num;
 }
 
+// steady_clock reads CLOCK_MONOTONIC in nanoseconds: the clock of the
+// injector's send times and of the other clients' handled times.
 std::int64_t CountingRead()
 {
+    static_assert(Clock::is_steady && std::is_same_v<Clock::period, std::nano>);
     const std::int64_t now = Clock::now().time_since_epoch().count();
-    BumpCounter(Bench.moves);
+    RecordHandledMove(now);
     Bench.lastMoveNs.store(now, std::memory_order_relaxed);
     return now;
 }
@@ -43,10 +56,23 @@ protected:
     {
         if (event->type() == QEvent::Paint && watched->isWidgetType())
             CountPaint(static_cast<QWidget*>(watched));
+        else if (event->type() == QEvent::Show && watched->objectName() == QLatin1StringView("Form1"))
+            PlaceWindow(static_cast<QWidget*>(watched));
         return false;
     }
 
 private:
+    // The show event comes before the window is mapped: moved now, it
+    // appears where asked.
+    static void PlaceWindow(QWidget* window)
+    {
+        const char* at = std::getenv("MOUSE_RATE_BENCH_AT");
+        int x = 0;
+        int y = 0;
+        if (at != nullptr && std::sscanf(at, "%d %d", &x, &y) == 2)
+            window->move(x, y);
+    }
+
     void CountPaint(QWidget* widget)
     {
         if (!firstPaintSeen) {
@@ -96,14 +122,21 @@ void InstallPaintCounter()
 }
 Q_COREAPP_STARTUP_FUNCTION(InstallPaintCounter)
 
+MotionRoute RouteAsked()
+{
+    const char* route = std::getenv("MOUSE_RATE_BENCH_ROUTE");
+    return route != nullptr && std::strcmp(route, "qt") == 0 ? MotionRoute::QtOnly : MotionRoute::Direct;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    static_assert(Clock::is_steady);
     OpenBenchReport(TermHandling::Default);
     SetMeterCounter(MeterCounter{CountingFrequency, CountingRead});
-    const int exitCode = RunApplication(argc, argv);
+    const MotionRoute route = RouteAsked();
+    WriteBenchFact("route %s", route == MotionRoute::QtOnly ? "qt" : "direct");
+    const int exitCode = RunApplication(argc, argv, route);
     WriteBenchSnapshot();
     WriteBenchFact("exit %d", exitCode);
     return exitCode;

@@ -1,8 +1,9 @@
 // qt-floor: the least a Qt Widgets window can do per move: one widget of the
 // program's client size, mouse tracking on, high-frequency event compression
-// off (as in the program), counting mouseMoveEvent calls. Measured beside the
-// program and the Xlib baseline, it separates what Qt's own event path costs
-// per move from what the program adds on top. Reports through bench_report.h.
+// off (as in the program), counting mouseMoveEvent calls and noting the time
+// of each. Measured beside the program and the Xlib baseline, it separates
+// what Qt's own event path costs per move from what the program adds on top.
+// Reports through bench_report.h.
 #include "bench_report.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ public:
     }
 
 protected:
-    void mouseMoveEvent(QMouseEvent*) override { BumpCounter(Bench.moves); }
+    void mouseMoveEvent(QMouseEvent*) override { RecordHandledMove(MonotonicNs()); }
 
     void paintEvent(QPaintEvent*) override
     {

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Whole-program benchmark of the mouse-update-rate window through a real X
-# server. Starts its own Xvfb, the counting build of the program, a bare Xlib
-# window that only counts motion events (the baseline: what any X client pays)
-# and a bare Qt widget that only counts moves (the floor of Qt's own event
-# path); injects steady streams of XTest motion into each client area in turn
-# and prints for every rate: moves handled / injected, CPU time per move,
-# repaints per second of the readouts, and the program/baseline and
-# program/Qt-floor ratios; then peak RSS and the time to the first painted
-# window. Ratios measured side by side are the figures to trust: the machine
-# is shared and noisy.
+# server. Starts its own Xvfb and, side by side, four clients: the counting
+# build of the program on its own motion path, the same build on Qt's path
+# (when the build offers that route), a bare Qt widget that only counts moves
+# (the floor of Qt's own event path) and a bare Xlib window that only counts
+# motion events (the baseline: what any X client pays). Injects steady streams
+# of XTest motion into each client area in turn, at every rate, for several
+# rounds (clients in a rotating order), and prints per rate and client the
+# median and range over the rounds of: moves handled / injected, CPU time per
+# move of all the client's threads and its ratio to the baseline's in the
+# same round, context switches per move of all its threads, the X server's CPU
+# time per move, the timing fidelity of the handled moves (p50/p90/p99/max of
+# |handled interval - sent interval|, per move), and for the program the
+# readout repaints per second; then peak RSS and the time to the first
+# painted window. Figures measured side by side are the ones to trust: the
+# machine is shared and noisy.
 #
-#   bench/whole-program.sh [--build-dir DIR] [--seconds S] [--rates "1000 8000 ..."] [--soak]
+#   bench/whole-program.sh [--build-dir DIR] [--seconds S] [--rounds N] [--rates "1000 8000 ..."] [--soak]
 #
 # --soak adds a 60 s stream at 8 kHz to the program for RSS growth.
 # Without --build-dir it builds the dev preset's tree (build/dev).
@@ -18,7 +24,8 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$repo/build/dev
-seconds=3
+seconds=2
+rounds=3
 rates="1000 8000 16000 32000"
 soak=0
 soak_seconds=60
@@ -27,9 +34,10 @@ while (($#)); do
   case $1 in
     --build-dir) build_dir=$(realpath -m "$2"); shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
     --rates) rates=$2; shift 2 ;;
     --soak) soak=1; shift ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
@@ -42,14 +50,16 @@ if [[ ! -f $build_dir/CMakeCache.txt ]]; then
     cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
 fi
-cmake --build "$build_dir" -j2 --target mouse-update-rate-counting xlib-baseline qt-floor xinject xclose >/dev/null
+cmake --build "$build_dir" -j2 \
+  --target mouse-update-rate-counting xlib-baseline qt-floor move-fidelity xinject xclose >/dev/null
 program_bin=$build_dir/bench/mouse-update-rate-counting
 baseline_bin=$build_dir/bench/xlib-baseline
 floor_bin=$build_dir/bench/qt-floor
+fidelity_bin=$build_dir/bench/move-fidelity
 xinject=$build_dir/tools/xinject/xinject
 xclose=$build_dir/tools/xclose/xclose
 
-# --- Own X server and the two clients -------------------------------------------
+# --- Own X server and the clients -----------------------------------------------
 work=$(mktemp -d)
 declare -A pid=() seq=()
 xvfb_pid=
@@ -71,28 +81,44 @@ wait_for() {
   done
 }
 
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 wait_for 20 test -s "$work/display" || die "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(head -n1 "$work/display")
 
-launch() {  # NAME BINARY
-  local report=$work/$1.report
-  : >"$report"
-  MOUSE_RATE_BENCH_REPORT=$report MOUSE_RATE_BENCH_T0_NS=$(date +%s%N) "$2" >"$work/$1.log" 2>&1 &
-  pid[$1]=$!
-  seq[$1]=0
+launch() {  # NAME BINARY [VAR=VALUE...]
+  local name=$1 binary=$2
+  shift 2
+  : >"$work/$name.report"
+  env MOUSE_RATE_BENCH_REPORT="$work/$name.report" MOUSE_RATE_BENCH_TIMES="$work/$name.times" \
+    MOUSE_RATE_BENCH_T0_NS="$(date +%s%N)" "$@" "$binary" >"$work/$name.log" 2>&1 &
+  pid[$name]=$!
+  seq[$name]=0
 }
 fact() { sed -n "s/^$2 //p" "$work/$1.report" | tail -n1; }  # NAME KEY
 has_fact() { [[ -n $(fact "$1" "$2") ]]; }
+is_program() { [[ $1 == program* ]]; }
 
-clients="program qt-floor baseline"
-launch program "$program_bin"
+# The program centres itself; its second instance goes to the top right.
+launch program "$program_bin" MOUSE_RATE_BENCH_ROUTE=direct
+launch program-qt "$program_bin" MOUSE_RATE_BENCH_ROUTE=qt MOUSE_RATE_BENCH_AT="900 40"
 launch qt-floor "$floor_bin"
 launch baseline "$baseline_bin"
+clients="program program-qt qt-floor baseline"
 for name in $clients; do
   wait_for 20 has_fact "$name" geometry || die "$name showed no window: $(cat "$work/$name.log")"
 done
+# A build without the route switch runs Qt's path only: then "program" is
+# that path and there is no second instance to measure.
+route_note=
+if [[ $(fact program-qt route) != qt ]]; then
+  kill "${pid[program-qt]}"
+  wait "${pid[program-qt]}" 2>/dev/null || true
+  unset 'pid[program-qt]'
+  clients="program qt-floor baseline"
+  route_note="this build has no route switch: \"program\" runs the one path it has"
+fi
 
 # --- Measurements ----------------------------------------------------------------
 # Takes a snapshot of NAME into $snap: "MOVES LABEL1_PAINTS LABEL2_PAINTS
@@ -109,27 +135,30 @@ snapshot() {  # NAME
 moves=
 count_moves() { snapshot "$1"; moves=${snap%% *}; }  # NAME -> $moves
 
-# CPU time of all threads, in clock ticks: utime + stime of /proc/PID/stat
-# (fields 14 and 15; the command name in field 2 may hold spaces).
-cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
-# The same on the scheduler's nanosecond clock, summed over the live threads:
-# fine enough for the short low-rate streams, where a 10 ms tick is coarse.
+# CPU time in nanoseconds, summed over the live threads of a process
+# (/proc/PID/task/*/schedstat: the scheduler's run time, finer than ticks).
 sched_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
+# Context switches, voluntary and not, summed over the live threads.
+ctx_switches() {
+  cat /proc/"$1"/task/*/status 2>/dev/null |
+    awk '/^(non)?voluntary_ctxt_switches:/ {s += $2} END {printf "%.0f", s}'
+}
 status_kib() { awk -v key="$2:" '$1 == key {print $2}' "/proc/$1/status"; }  # PID KEY
 
 # Streams walk the client area from 2 px inside its top-left corner; a single
 # move (COUNT 1) lands in its middle instead. Qt drops a move to the position
 # where it last saw the pointer in the window, even after the pointer has been
 # elsewhere, so a stream must never start where the previous single move ended.
-inject() {  # NAME RATE COUNT -> "INJECTED SECONDS"
-  local g x y w h
-  read -r x y w h <<<"$(fact "$1" geometry)"
-  if (($3 == 1)); then
+inject() {  # NAME RATE COUNT [xinject options...] -> "INJECTED SECONDS"
+  local name=$1 rate=$2 count=$3 g x y w h
+  shift 3
+  read -r x y w h <<<"$(fact "$name" geometry)"
+  if ((count == 1)); then
     x=$((x + w / 2)) y=$((y + h / 2)) w=2 h=1
   else
     x=$((x + 2)) y=$((y + 2)) w=$((w - 4)) h=$((h - 4))
   fi
-  g=$("$xinject" --rate "$2" --count "$3" --x "$x" --y "$y" --width "$w" --height "$h")
+  g=$("$xinject" --rate "$rate" --count "$count" --x "$x" --y "$y" --width "$w" --height "$h" "$@")
   awk '/^injected/ {print $2, $4}' <<<"$g"
 }
 
@@ -146,51 +175,47 @@ settle() {  # NAME EXPECTED_MOVES
   done
 }
 
-clk_tck=$(getconf CLK_TCK)
-declare -A result=()
+results=$work/results
+capacity=$(fact baseline move_times_capacity)
 
-# One stream of RATE for SECONDS into NAME's client area. The program then
-# gets one more move after a pause: its interval text changes for sure, and
-# the time from that move to the next paint of a readout shows whether the
-# latest text reaches the screen within a refresh.
-measure() {  # NAME RATE SECONDS
-  local name=$1 rate=$2 count=$(($2 * $3))
-  local before after cpu0 cpu1 ns0 ns1 injected elapsed m0 p10 p20 m1 p11 p21 last_move last_paint lag=nan
-  local shown=-
+# One stream of RATE for SECONDS into NAME's client area; appends to
+# $results: ROUND RATE NAME INJECTED SECONDS HANDLED CPU_NS CTX XSERVER_NS
+# LABEL1_PAINTS LABEL2_PAINTS LAG_MS READOUT P50 P90 P99 MAX. The program then
+# gets one more move after a pause, outside the stream's figures: its
+# interval text changes for sure, and the time from that move to the next
+# paint of a readout shows whether the latest text reaches the screen within
+# a refresh.
+measure() {  # NAME RATE SECONDS ROUND
+  local name=$1 rate=$2 count=$(($2 * $3)) round=$4
+  local m0 p10 p20 m1 p11 p21 last_move last_paint cpu0 cpu1 ctx0 ctx1 xs0 xs1 injected elapsed
+  local lag=- shown=- fidelity="- - - -" one
   snapshot "$name"
-  before=$snap
-  cpu0=$(cpu_ticks "${pid[$name]}")
-  ns0=$(sched_ns "${pid[$name]}")
-  read -r injected elapsed <<<"$(inject "$name" "$rate" "$count")"
-  read -r m0 p10 p20 _ <<<"$before"
+  read -r m0 p10 p20 _ <<<"$snap"
+  cpu0=$(sched_ns "${pid[$name]}") ctx0=$(ctx_switches "${pid[$name]}") xs0=$(sched_ns "$xvfb_pid")
+  read -r injected elapsed <<<"$(inject "$name" "$rate" "$count" --times "$work/sent")"
   settle "$name" $((m0 + injected))
-  if [[ $name == program ]]; then
-    sleep 0.3
-    local one
-    read -r one _ <<<"$(inject "$name" 1000 1)"
-    injected=$((injected + one))
-    settle "$name" $((m0 + injected))
-    sleep 0.2  # well over one refresh
-  fi
   snapshot "$name"
-  after=$snap
-  cpu1=$(cpu_ticks "${pid[$name]}")
-  ns1=$(sched_ns "${pid[$name]}")
-  read -r m1 p11 p21 last_move last_paint _ <<<"$after"
-  if [[ $name == program ]]; then
+  read -r m1 p11 p21 _ <<<"$snap"
+  cpu1=$(sched_ns "${pid[$name]}") ctx1=$(ctx_switches "${pid[$name]}") xs1=$(sched_ns "$xvfb_pid")
+  # Per move only when every move arrived: a lost one would pair the rest wrongly.
+  if ((m1 - m0 == injected && injected <= capacity)); then
+    fidelity=$("$fidelity_bin" "$work/sent" "$work/$name.times" "$m0" 2>/dev/null) || fidelity="- - - -"
+  fi
+  if is_program "$name"; then
+    sleep 0.3
+    read -r one _ <<<"$(inject "$name" 1000 1)"
+    settle "$name" $((m1 + one))
+    sleep 0.2  # well over one refresh
+    snapshot "$name"
+    read -r _ _ _ last_move last_paint _ <<<"$snap"
     lag=$(awk -v a="$last_move" -v b="$last_paint" 'BEGIN {printf "%.1f", (b - a) / 1e6}')
     # The last move came after a pause of over 100 ms, which leaves the
     # average alone: the rate readout still shows the stream's rate.
-    shown=$(fact program "painted Label2")
+    shown=$(fact "$name" "painted Label2")
     shown=${shown:-?}
   fi
-  result[$name,$rate]=$(awk -v inj="$injected" -v el="$elapsed" -v handled=$((m1 - m0)) \
-    -v cpu=$((cpu1 - cpu0)) -v tck="$clk_tck" -v ns=$((ns1 - ns0)) -v p1=$((p11 - p10)) -v p2=$((p21 - p20)) -v lag="$lag" -v shown="$shown" \
-    'BEGIN {
-       printf "%d %d %.0f %.1f %.2f %.2f %.0f %.0f %s %s",
-         inj, handled, inj / el, 100 * handled / inj, 1e6 * cpu / tck / inj, ns / 1e3 / inj,
-         p1 / el, p2 / el, lag, shown
-     }')
+  echo "$round $rate $name $injected $elapsed $((m1 - m0)) $((cpu1 - cpu0)) $((ctx1 - ctx0))" \
+    "$((xs1 - xs0)) $((p11 - p10)) $((p21 - p20)) $lag $shown $fidelity" >>"$results"
 }
 
 # Warm every client up (fonts, caches, first-move paths) before measuring.
@@ -201,11 +226,16 @@ for name in $clients; do
   settle "$name" $((n + injected))
 done
 
-for rate in $rates; do
-  for name in $clients; do
-    measure "$name" "$rate" "$seconds"
+: >"$results"
+read -r -a order <<<"$clients"
+for ((round = 1; round <= rounds; ++round)); do
+  for rate in $rates; do
+    for ((i = 0; i < ${#order[@]}; ++i)); do
+      measure "${order[(i + round - 1) % ${#order[@]}]}" "$rate" "$seconds" "$round"
+    done
   done
 done
+load_end=$(cut -d' ' -f1-3 /proc/loadavg)
 
 soak_line=
 if ((soak)); then
@@ -224,53 +254,119 @@ fi
 declare -A hwm=()
 for name in $clients; do hwm[$name]=$(status_kib "${pid[$name]}" VmHWM); done
 
-# Close the program as a window manager would; it must end with exit code 0.
-"$xclose" --title "mouse update rate" --timeout 10 >/dev/null
-exit_code=0
-wait "${pid[program]}" || exit_code=$?
-unset 'pid[program]'
+# Close each program as a window manager would; each must end with exit code 0.
+# Both instances share a title: close one, see which ended, then the other.
+declare -A exit_code=()
+programs=()
+for name in $clients; do is_program "$name" && programs+=("$name"); done
+while ((${#programs[@]})); do
+  "$xclose" --title "mouse update rate" --timeout 10 >/dev/null
+  ended=
+  code=0
+  program_pids=()
+  for name in "${programs[@]}"; do program_pids+=("${pid[$name]}"); done
+  wait -n -p ended "${program_pids[@]}" || code=$?
+  for name in "${programs[@]}"; do
+    [[ ${pid[$name]} == "$ended" ]] || continue
+    exit_code[$name]=$code
+    unset "pid[$name]"
+  done
+  remaining=()
+  for name in "${programs[@]}"; do [[ -v pid[$name] ]] && remaining+=("$name"); done
+  programs=("${remaining[@]}")
+done
 
 # --- Report ----------------------------------------------------------------------
-printf '\nWhole-program benchmark: Xvfb 1280x1024, %s s per rate, %s cores, load %s, kernel %s\n' \
-  "$seconds" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)" "$(uname -r)"
-printf 'refresh rate of the screen as the program sees it: %s Hz\n\n' "$(fact program refresh_hz)"
-printf '%-6s %-9s %8s %8s %8s %8s %9s %9s %11s %7s %7s\n' rate client injected "sent Hz" handled \
-  "handled" "CPU us/mv" "sched us" "paints/s" "lag ms" readout
-for rate in $rates; do
-  first=$rate
-  for name in $clients; do
-    read -r i h hz pct cpu sch l1 l2 lag shown <<<"${result[$name,$rate]}"
-    paints=-
-    [[ $name == program ]] && paints="$l1/$l2"
-    [[ $name == program ]] || lag=-
-    printf '%-6s %-9s %8d %8d %8d %7.1f%% %9.2f %9.2f %11s %7s %7s\n' "$first" "$name" "$i" "$hz" "$h" \
-      "$pct" "$cpu" "$sch" "$paints" "$lag" "$shown"
-    first=
-  done
-  read -r _ _ _ ppct pcpu psch _ <<<"${result[program,$rate]}"
-  for ref in baseline qt-floor; do
-    read -r _ _ _ rpct rcpu rsch _ <<<"${result[$ref,$rate]}"
-    awk -v label="/$ref" -v pp="$ppct" -v rp="$rpct" -v pc="$pcpu" -v rc="$rcpu" -v ps="$psch" -v rs="$rsch" \
-      'BEGIN { printf "%-6s %-9s %8s %8s %8s %7.2fx %8.2fx %8.2fx\n", "", label, "", "", "", pp / rp,
-                 (rc > 0 ? pc / rc : 0), (rs > 0 ? ps / rs : 0) }'
-  done
-done
-cat <<EOT
+printf '\nWhole-program benchmark: Xvfb 1280x1024, %s s per stream, %s rounds, %s cores, kernel %s\n' \
+  "$seconds" "$rounds" "$(nproc)" "$(uname -r)"
+printf 'load average (1/5/15 min): %s at the start, %s after the rounds\n' "$load_start" "$load_end"
+printf 'source: %s\n' "$(git -C "$repo" describe --always --dirty 2>/dev/null || echo unknown)"
+printf 'refresh rate of the screen as the program sees it: %s Hz\n' "$(fact program refresh_hz)"
+[[ -n $route_note ]] && printf '%s\n' "$route_note"
+printf 'Each cell: median (min-max) over the rounds.\n\n'
+
+awk -v rates="$rates" -v clients="$clients" '
+  function cell(key, digits,   n, i, j, t, v, f) {
+    n = count[key]
+    if (n == 0) return "-"
+    for (i = 1; i <= n; ++i) v[i] = vals[key, i]
+    for (i = 2; i <= n; ++i) for (j = i; j > 1 && v[j - 1] > v[j]; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    f = "%." digits "f"
+    if (n == 1) return sprintf(f, v[1])
+    return sprintf(f " (" f "-" f ")", (n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2), v[1], v[n])
+  }
+  function add(key, value) { if (value != "-" && value != "") vals[key, ++count[key]] = value }
+  {
+    round = $1; rate = $2; name = $3; inj = $4; el = $5
+    k = rate SUBSEP name
+    cpu[round, rate, name] = $7 / 1e3 / inj
+    add(k SUBSEP "handled", 100 * $6 / inj)
+    add(k SUBSEP "sent", inj / el)
+    add(k SUBSEP "cpu", $7 / 1e3 / inj)
+    add(k SUBSEP "ctx", $8 / inj)
+    add(k SUBSEP "xs", $9 / 1e3 / inj)
+    if (name ~ /^program/) {
+      add(k SUBSEP "paints", $10 / el)
+      add(k SUBSEP "paints2", $11 / el)
+      add(k SUBSEP "lag", $12)
+      shown[k] = shown[k] (shown[k] == "" ? "" : " ") $13
+    }
+    add(k SUBSEP "p50", $14); add(k SUBSEP "p90", $15); add(k SUBSEP "p99", $16); add(k SUBSEP "max", $17)
+    rounds[round] = 1
+  }
+  END {
+    for (r in rounds) for (k in cpu) {
+      split(k, part, SUBSEP)
+      if (part[1] != r) continue
+      base = cpu[r, part[2], "baseline"]
+      if (base > 0) add(part[2] SUBSEP part[3] SUBSEP "ratio", cpu[k] / base)
+    }
+    nr = split(rates, rate_list, " "); nc = split(clients, client_list, " ")
+    printf "%-6s %-11s %-20s %-20s %-20s %-18s %-18s %-18s\n", "rate", "client", "handled %", "sent Hz",
+      "CPU us/move", "x bare Xlib", "ctx switches/move", "X server us/move"
+    for (i = 1; i <= nr; ++i) for (j = 1; j <= nc; ++j) {
+      k = rate_list[i] SUBSEP client_list[j]
+      printf "%-6s %-11s %-20s %-20s %-20s %-18s %-18s %-18s\n", (j == 1 ? rate_list[i] : ""), client_list[j],
+        cell(k SUBSEP "handled", 1), cell(k SUBSEP "sent", 0), cell(k SUBSEP "cpu", 1),
+        cell(k SUBSEP "ratio", 2), cell(k SUBSEP "ctx", 2), cell(k SUBSEP "xs", 1)
+    }
+    printf "\n%-6s %-11s %-19s %-21s %-23s %-25s %-24s %-15s %s\n", "rate", "client", "fidelity p50 us",
+      "p90 us", "p99 us", "max us", "paints/s L1 / L2", "lag ms", "readouts"
+    for (i = 1; i <= nr; ++i) for (j = 1; j <= nc; ++j) {
+      k = rate_list[i] SUBSEP client_list[j]
+      paints = "-"
+      if (client_list[j] ~ /^program/)
+        paints = sprintf("%s / %s", cell(k SUBSEP "paints", 0), cell(k SUBSEP "paints2", 0))
+      printf "%-6s %-11s %-19s %-21s %-23s %-25s %-24s %-15s %s\n", (j == 1 ? rate_list[i] : ""), client_list[j],
+        cell(k SUBSEP "p50", 1), cell(k SUBSEP "p90", 1), cell(k SUBSEP "p99", 1), cell(k SUBSEP "max", 1),
+        paints, cell(k SUBSEP "lag", 1), (shown[k] == "" ? "-" : shown[k])
+    }
+  }' "$results"
+
+cat <<'EOT'
 
 handled: moves the client handled (for the program: runs of the move handler)
-/ moves injected. CPU us/mv: utime+stime of all threads from /proc/PID/stat
-(${clk_tck} Hz ticks) per injected move; sched us: the same from the threads'
-nanosecond run times (/proc/PID/task/*/schedstat), finer for short streams.
-paints/s: paint events of Label1/Label2 per second of stream. lag ms: from the
-program's last move (after a pause, so its interval text is new) to the next
-paint of a readout. readout: the rate text Label2 last painted for the stream.
-Ratio rows: program / baseline and program / qt-floor.
+/ moves injected; sent Hz: the rate the injector achieved. CPU us/move: run
+time of all the client's threads (/proc/PID/task/*/schedstat) per injected
+move; x bare Xlib: that over the bare Xlib client's in the same round. ctx
+switches/move: voluntary + involuntary context switches of all its threads
+(/proc/PID/task/*/status) per move. X server us/move: Xvfb's run time per
+move, which includes taking the injector's XTest requests. fidelity: per move,
+|handled interval - sent interval|, where the injector notes when it sent
+each move and the client when it handled it (both CLOCK_MONOTONIC); only for
+streams of which every move was handled. paints/s: paint events of Label1 /
+Label2 per second of stream. lag ms: from the program's move after the
+stream (after a pause, so its interval text is new) to the next paint of a
+readout. readouts: the rate text Label2 last painted, per round.
 EOT
-printf '\n%-28s %10s %10s %10s %9s\n' "" program qt-floor baseline "/baseline"
-awk -v p="${hwm[program]}" -v f="${hwm[qt-floor]}" -v b="${hwm[baseline]}" \
-  'BEGIN {printf "%-28s %10d %10d %10d %8.1fx\n", "peak RSS (VmHWM, KiB)", p, f, b, p / b}'
-awk -v p="$(fact program first_paint_ms)" -v f="$(fact qt-floor first_paint_ms)" \
-  -v b="$(fact baseline first_paint_ms)" \
-  'BEGIN {printf "%-28s %10.1f %10.1f %10.1f %8.1fx\n", "start to first paint (ms)", p, f, b, p / b}'
+printf '\n%-28s' ""
+for name in $clients; do printf ' %10s' "$name"; done
+printf '\n%-28s' "peak RSS (VmHWM, KiB)"
+for name in $clients; do printf ' %10d' "${hwm[$name]}"; done
+printf '\n%-28s' "start to first paint (ms)"
+for name in $clients; do printf ' %10.1f' "$(fact "$name" first_paint_ms)"; done
+printf '\n(each client keeps the times of its last %s handled moves: %d KiB, resident from the start and\n included in peak RSS; the soak measures growth beyond it)\n' "$capacity" $((capacity * 8 / 1024))
 [[ -n $soak_line ]] && printf '\n%s\n' "$soak_line"
-printf '\nprogram closed through WM_DELETE_WINDOW: exit code %d\n' "$exit_code"
+for name in "${!exit_code[@]}"; do
+  printf '%s closed through WM_DELETE_WINDOW: exit code %d\n' "$name" "${exit_code[$name]}"
+done

@@ -1,7 +1,7 @@
 // The yardstick for the whole-program benchmark: a bare Xlib window of the
-// program's client size that only counts motion events. What it costs per
-// move is what any X client pays on this machine; the program is judged
-// against it side by side.
+// program's client size that only counts motion events and notes the time of
+// each, read as it handles the event. What it costs per move is what any X
+// client pays on this machine; the program is judged against it side by side.
 //
 // Reports through bench_report.h: SIGUSR1 writes a snapshot, SIGTERM a last
 // one before exiting 0. The window sits at the top-left corner of the screen,
@@ -49,7 +49,7 @@ int main()
     for (;;) {
         XNextEvent(display, &event);
         if (event.type == MotionNotify) {
-            BumpCounter(Bench.moves);
+            RecordHandledMove(MonotonicNs());
         } else if (event.type == Expose && !painted) {
             painted = true;
             WriteBenchFact("first_paint_ms %.1f", MsSinceLaunch());

@@ -31,6 +31,11 @@ timespec AddNanos(timespec t, long long nanos)
     return t;
 }
 
+std::int64_t Nanos(const timespec& t)
+{
+    return std::int64_t{t.tv_sec} * NanosPerSecond + t.tv_nsec;
+}
+
 double SecondsBetween(const timespec& from, const timespec& to)
 {
     return static_cast<double>(to.tv_sec - from.tv_sec) +
@@ -89,13 +94,16 @@ void SetButton(Display* display, Button button, bool pressed)
     XFlush(display);
 }
 
-RunResult InjectMoves(Display* display, const MoveRun& run)
+RunResult InjectMoves(Display* display, const MoveRun& run, std::span<std::int64_t> sentAt)
 {
     if (!(run.rateHz > 0.0) || !std::isfinite(run.rateHz))
         throw std::invalid_argument("the rate must be a positive number of motions per second");
     if (run.area.width < 1 || run.area.height < 1 ||
         static_cast<long long>(run.area.width) * run.area.height < 2)
         throw std::invalid_argument("the area must hold at least two pixels");
+    const bool recordSends = !sentAt.empty();
+    if (recordSends && static_cast<long long>(sentAt.size()) < run.count)
+        throw std::invalid_argument("the send times need one entry per motion");
 
     // Start the walk where the pointer is not, so that the first motion counts too.
     long first = 0;
@@ -113,6 +121,8 @@ RunResult InjectMoves(Display* display, const MoveRun& run)
         SleepUntil(AddNanos(start, std::llround(periodNanos * static_cast<double>(i))));
         WalkPosition(run.area, first + i, x, y);
         MoveTo(display, x, y);
+        if (recordSends)
+            sentAt[static_cast<std::size_t>(i)] = Nanos(Now());
     }
     const timespec end = Now();
 
@@ -160,6 +170,9 @@ std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, M
                 run.held = Button::Middle;
             else
                 ok = false;
+        } else if (option == "--times") {
+            run.sentTimesPath = value;
+            ok = !value.empty();
         } else {
             return "unknown option " + std::string(option);
         }

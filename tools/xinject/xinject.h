@@ -4,7 +4,9 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace xinject {
@@ -24,6 +26,7 @@ struct MoveRun {
     long count = 0;          // motions to send
     ScreenRect area;         // every motion lands inside it
     std::optional<Button> held;  // pressed before the first motion, released after the last
+    std::string sentTimesPath;   // where the tool writes each motion's send time; empty: nowhere
 };
 
 struct RunResult {
@@ -45,10 +48,12 @@ void SetButton(Display* display, Button button, bool pressed);
 
 // Sends run.count motions at a steady rate, each deadline absolute from the
 // start on CLOCK_MONOTONIC so that late wake-ups do not add up; syncs with the
-// server at the end so that every event has gone out. Throws
-// std::invalid_argument for a rate that is not positive or an area of fewer
-// than two pixels.
-RunResult InjectMoves(Display* display, const MoveRun& run);
+// server at the end so that every event has gone out. With `sentAt` given,
+// stores there the CLOCK_MONOTONIC nanoseconds at which each motion had been
+// flushed to the server: the intervals a receiver should see. Throws
+// std::invalid_argument for a rate that is not positive, an area of fewer
+// than two pixels, or a `sentAt` of fewer than run.count entries.
+RunResult InjectMoves(Display* display, const MoveRun& run, std::span<std::int64_t> sentAt = {});
 
 // Parses the command line of the xinject tool; returns an error text, or
 // nothing on success.

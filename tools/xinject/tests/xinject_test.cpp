@@ -1,7 +1,9 @@
 // The pure parts of xinject: the command line and the walk of positions.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"complete", {"--rate", "8000", "--count", "5", AREA}, true},
         CommandLineCase{"fractional_rate", {"--rate", "62.5", "--count", "5", AREA}, true},
         CommandLineCase{"with_button", {"--rate", "1", "--count", "0", AREA, "--button", "middle"}, true},
+        CommandLineCase{"with_times", {"--rate", "1", "--count", "3", AREA, "--times", "sent.bin"}, true},
+        CommandLineCase{"empty_times_path", {"--rate", "1", "--count", "3", AREA, "--times", ""}, false},
         CommandLineCase{"missing_count", {"--rate", "8000", AREA}, false},
         CommandLineCase{"zero_rate", {"--rate", "0", "--count", "5", AREA}, false},
         CommandLineCase{"negative_count", {"--rate", "10", "--count", "-1", AREA}, false},
@@ -66,7 +70,7 @@ TEST(CommandLine, ReadsEveryValue)
 {
     xinject::MoveRun run;
     const CommandLineCase c{"", {"--rate", "125", "--count", "7", "--x", "-5", "--y", "6", "--width",
-                                 "8", "--height", "9", "--button", "right"}, true};
+                                 "8", "--height", "9", "--button", "right", "--times", "/tmp/s"}, true};
     ASSERT_FALSE(Parse(c, run).has_value());
     EXPECT_DOUBLE_EQ(run.rateHz, 125.0);
     EXPECT_EQ(run.count, 7);
@@ -75,6 +79,18 @@ TEST(CommandLine, ReadsEveryValue)
     EXPECT_EQ(run.area.width, 8);
     EXPECT_EQ(run.area.height, 9);
     EXPECT_EQ(run.held, xinject::Button::Right);
+    EXPECT_EQ(run.sentTimesPath, "/tmp/s");
+}
+
+// A send-time buffer shorter than the run would be written past its end; the
+// run is refused before any motion (and before the display is touched).
+TEST(SendTimes, RefusesABufferShorterThanTheRun)
+{
+    xinject::MoveRun run;
+    run.count = 3;
+    run.area = {0, 0, 10, 10};
+    std::vector<std::int64_t> sentAt(2);
+    EXPECT_THROW(xinject::InjectMoves(nullptr, run, sentAt), std::invalid_argument);
 }
 
 // The server sends no event for a motion to where the pointer already is.
