@@ -8,62 +8,27 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
+
+#include "deadline_clock.h"
+#include "paced_command_line.h"
 
 namespace wlinject {
 
 namespace {
 
-constexpr long NanosPerSecond = 1'000'000'000L;
-
-timespec Now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t;
-}
-
-timespec AddNanos(timespec t, long long nanos)
-{
-    const long long total = static_cast<long long>(t.tv_nsec) + nanos;
-    t.tv_sec += static_cast<time_t>(total / NanosPerSecond);
-    t.tv_nsec = static_cast<long>(total % NanosPerSecond);
-    return t;
-}
-
-double SecondsBetween(const timespec& from, const timespec& to)
-{
-    return static_cast<double>(to.tv_sec - from.tv_sec) +
-           static_cast<double>(to.tv_nsec - from.tv_nsec) / NanosPerSecond;
-}
-
-void SleepUntil(const timespec& deadline)
-{
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
-}
-
 // The protocol's timestamps: milliseconds, wrapping.
 std::uint32_t NowMs()
 {
-    const timespec t = Now();
+    const timespec t = pointer_pacing::Now();
     return static_cast<std::uint32_t>(static_cast<unsigned long long>(t.tv_sec) * 1000U +
                                       static_cast<unsigned long long>(t.tv_nsec) / 1'000'000U);
-}
-
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& value)
-{
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end;
 }
 
 }  // namespace
@@ -135,13 +100,6 @@ struct VirtualPointer::Globals {
     }
     static void GlobalRemove(void*, wl_registry*, uint32_t) {}
 };
-
-void WalkPosition(const ScreenRect& area, long i, int& x, int& y)
-{
-    // Row by row: along a row x always changes; a one-pixel-wide area walks down.
-    x = area.x + static_cast<int>(i % area.width);
-    y = area.y + static_cast<int>((i / area.width) % area.height);
-}
 
 VirtualPointer::VirtualPointer(const char* display)
 {
@@ -248,62 +206,33 @@ RunResult VirtualPointer::InjectMoves(const MoveRun& run)
     if (last_ == std::pair(x, y))
         step = 1;
 
-    const double periodNanos = NanosPerSecond / run.rateHz;
-    const timespec start = Now();
+    const double periodNanos = pointer_pacing::NanosPerSecond / run.rateHz;
+    const timespec start = pointer_pacing::Now();
     for (long frame = 0; frame < run.frames; ++frame) {
-        SleepUntil(AddNanos(start, std::llround(periodNanos * static_cast<double>(frame))));
+        const long long offset = std::llround(periodNanos * static_cast<double>(frame));
+        pointer_pacing::SleepUntil(pointer_pacing::AddNanos(start, offset));
         for (int motion = 0; motion < run.motionsPerFrame; ++motion) {
             WalkPosition(run.area, step++, x, y);
             Motion(x, y);
         }
         Frame();
     }
-    const timespec end = Now();
+    const timespec end = pointer_pacing::Now();
     Sync();
-    return {run.frames * run.motionsPerFrame, run.frames, SecondsBetween(start, end)};
+    return {run.frames * run.motionsPerFrame, run.frames,
+            pointer_pacing::SecondsBetween(start, end)};
 }
 
 std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, MoveRun& run)
 {
-    bool haveRate = false, haveCount = false, haveX = false, haveY = false, haveW = false,
-         haveH = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        if (i + 1 >= argc)
-            return "missing value after " + std::string(option);
-        const std::string_view value = argv[++i];
-        bool ok = true;
-        if (option == "--rate") {
-            ok = ParseNumber(value, run.rateHz) && run.rateHz > 0.0 && std::isfinite(run.rateHz);
-            haveRate = true;
-        } else if (option == "--count") {
-            ok = ParseNumber(value, run.frames) && run.frames >= 0;
-            haveCount = true;
-        } else if (option == "--per-frame") {
-            ok = ParseNumber(value, run.motionsPerFrame) && run.motionsPerFrame >= 1;
-        } else if (option == "--x") {
-            ok = ParseNumber(value, run.area.x);
-            haveX = true;
-        } else if (option == "--y") {
-            ok = ParseNumber(value, run.area.y);
-            haveY = true;
-        } else if (option == "--width") {
-            ok = ParseNumber(value, run.area.width) && run.area.width > 0;
-            haveW = true;
-        } else if (option == "--height") {
-            ok = ParseNumber(value, run.area.height) && run.area.height > 0;
-            haveH = true;
-        } else {
-            return "unknown option " + std::string(option);
-        }
-        if (!ok)
-            return "bad value for " + std::string(option) + ": " + std::string(value);
-    }
-    if (!(haveRate && haveCount && haveX && haveY && haveW && haveH))
-        return "--rate, --count, --x, --y, --width and --height are all required";
-    if (static_cast<long long>(run.area.width) * run.area.height < 2)
-        return "the area must hold at least two pixels";
-    return std::nullopt;
+    return pointer_pacing::ParsePacedCommandLine(
+        argc, argv, {run.rateHz, run.frames, run.area},
+        [&run](std::string_view option, std::string_view value) -> std::optional<bool> {
+            if (option == "--per-frame")
+                return pointer_pacing::ParseNumber(value, run.motionsPerFrame) &&
+                       run.motionsPerFrame >= 1;
+            return std::nullopt;
+        });
 }
 
 }  // namespace wlinject

@@ -8,18 +8,16 @@
 #include <string>
 #include <utility>
 
+#include "screen_walk.h"
+
 struct wl_display;
 struct zwlr_virtual_pointer_v1;
 
 namespace wlinject {
 
-// A rectangle of the output layout in logical pixels.
-struct ScreenRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
+// A rectangle of the output layout in logical pixels, and the walk through it.
+using pointer_pacing::ScreenRect;
+using pointer_pacing::WalkPosition;
 
 struct MoveRun {
     double rateHz = 1000.0;  // reports (frames) per second
@@ -33,10 +31,6 @@ struct RunResult {
     long frames = 0;
     double seconds = 0.0;  // from the first report to the last
 };
-
-// The i-th position of the walk through `area`: consecutive positions always
-// differ. Needs an area of at least two pixels.
-void WalkPosition(const ScreenRect& area, long i, int& x, int& y);
 
 // A connection to the compositor with one virtual pointer that lives as long
 // as the object: a device that comes and goes makes clients rebuild their

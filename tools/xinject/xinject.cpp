@@ -2,51 +2,16 @@
 
 #include <X11/extensions/XTest.h>
 
-#include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstring>
-#include <ctime>
 #include <stdexcept>
 #include <string_view>
+
+#include "deadline_clock.h"
+#include "paced_command_line.h"
 
 namespace xinject {
 
 namespace {
-
-constexpr long NanosPerSecond = 1'000'000'000L;
-
-timespec Now()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t;
-}
-
-timespec AddNanos(timespec t, long long nanos)
-{
-    const long long total = static_cast<long long>(t.tv_nsec) + nanos;
-    t.tv_sec += static_cast<time_t>(total / NanosPerSecond);
-    t.tv_nsec = static_cast<long>(total % NanosPerSecond);
-    return t;
-}
-
-std::int64_t Nanos(const timespec& t)
-{
-    return std::int64_t{t.tv_sec} * NanosPerSecond + t.tv_nsec;
-}
-
-double SecondsBetween(const timespec& from, const timespec& to)
-{
-    return static_cast<double>(to.tv_sec - from.tv_sec) +
-           static_cast<double>(to.tv_nsec - from.tv_nsec) / NanosPerSecond;
-}
-
-void SleepUntil(const timespec& deadline)
-{
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
-}
 
 bool PointerAt(Display* display, int x, int y)
 {
@@ -58,27 +23,12 @@ bool PointerAt(Display* display, int x, int y)
     return rootX == x && rootY == y;
 }
 
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& value)
-{
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end;
-}
-
 }  // namespace
 
 bool HasXTest(Display* display)
 {
     int event = 0, error = 0, major = 0, minor = 0;
     return XTestQueryExtension(display, &event, &error, &major, &minor);
-}
-
-void WalkPosition(const ScreenRect& area, long i, int& x, int& y)
-{
-    // Row by row: along a row x always changes; a one-pixel-wide area walks down.
-    x = area.x + static_cast<int>(i % area.width);
-    y = area.y + static_cast<int>((i / area.width) % area.height);
 }
 
 void MoveTo(Display* display, int x, int y)
@@ -115,75 +65,46 @@ RunResult InjectMoves(Display* display, const MoveRun& run, std::span<std::int64
     if (run.held)
         SetButton(display, *run.held, true);
 
-    const double periodNanos = NanosPerSecond / run.rateHz;
-    const timespec start = Now();
+    const double periodNanos = pointer_pacing::NanosPerSecond / run.rateHz;
+    const timespec start = pointer_pacing::Now();
     for (long i = 0; i < run.count; ++i) {
-        SleepUntil(AddNanos(start, std::llround(periodNanos * static_cast<double>(i))));
+        const long long offset = std::llround(periodNanos * static_cast<double>(i));
+        pointer_pacing::SleepUntil(pointer_pacing::AddNanos(start, offset));
         WalkPosition(run.area, first + i, x, y);
         MoveTo(display, x, y);
         if (recordSends)
-            sentAt[static_cast<std::size_t>(i)] = Nanos(Now());
+            sentAt[static_cast<std::size_t>(i)] = pointer_pacing::Nanos(pointer_pacing::Now());
     }
-    const timespec end = Now();
+    const timespec end = pointer_pacing::Now();
 
     if (run.held)
         SetButton(display, *run.held, false);
     XSync(display, False);
-    return {run.count, SecondsBetween(start, end)};
+    return {run.count, pointer_pacing::SecondsBetween(start, end)};
 }
 
 std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, MoveRun& run)
 {
-    bool haveRate = false, haveCount = false, haveX = false, haveY = false, haveW = false,
-         haveH = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        if (i + 1 >= argc)
-            return "missing value after " + std::string(option);
-        const std::string_view value = argv[++i];
-        bool ok = true;
-        if (option == "--rate") {
-            // from_chars for double is in GCC 12's library.
-            ok = ParseNumber(value, run.rateHz) && run.rateHz > 0.0 && std::isfinite(run.rateHz);
-            haveRate = true;
-        } else if (option == "--count") {
-            ok = ParseNumber(value, run.count) && run.count >= 0;
-            haveCount = true;
-        } else if (option == "--x") {
-            ok = ParseNumber(value, run.area.x);
-            haveX = true;
-        } else if (option == "--y") {
-            ok = ParseNumber(value, run.area.y);
-            haveY = true;
-        } else if (option == "--width") {
-            ok = ParseNumber(value, run.area.width) && run.area.width > 0;
-            haveW = true;
-        } else if (option == "--height") {
-            ok = ParseNumber(value, run.area.height) && run.area.height > 0;
-            haveH = true;
-        } else if (option == "--button") {
-            if (value == "left")
-                run.held = Button::Left;
-            else if (value == "right")
-                run.held = Button::Right;
-            else if (value == "middle")
-                run.held = Button::Middle;
-            else
-                ok = false;
-        } else if (option == "--times") {
-            run.sentTimesPath = value;
-            ok = !value.empty();
-        } else {
-            return "unknown option " + std::string(option);
-        }
-        if (!ok)
-            return "bad value for " + std::string(option) + ": " + std::string(value);
-    }
-    if (!(haveRate && haveCount && haveX && haveY && haveW && haveH))
-        return "--rate, --count, --x, --y, --width and --height are all required";
-    if (static_cast<long long>(run.area.width) * run.area.height < 2)
-        return "the area must hold at least two pixels";
-    return std::nullopt;
+    return pointer_pacing::ParsePacedCommandLine(
+        argc, argv, {run.rateHz, run.count, run.area},
+        [&run](std::string_view option, std::string_view value) -> std::optional<bool> {
+            if (option == "--button") {
+                if (value == "left")
+                    run.held = Button::Left;
+                else if (value == "right")
+                    run.held = Button::Right;
+                else if (value == "middle")
+                    run.held = Button::Middle;
+                else
+                    return false;
+                return true;
+            }
+            if (option == "--times") {
+                run.sentTimesPath = value;
+                return !value.empty();
+            }
+            return std::nullopt;
+        });
 }
 
 }  // namespace xinject

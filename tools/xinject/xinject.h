@@ -9,15 +9,13 @@
 #include <span>
 #include <string>
 
+#include "screen_walk.h"
+
 namespace xinject {
 
-// A rectangle of the screen in root-window pixels.
-struct ScreenRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
+// A rectangle of the screen in root-window pixels, and the walk through it.
+using pointer_pacing::ScreenRect;
+using pointer_pacing::WalkPosition;
 
 enum class Button { Left = 1, Middle = 2, Right = 3 };
 
@@ -36,11 +34,6 @@ struct RunResult {
 
 // True when the server offers XTest.
 bool HasXTest(Display* display);
-
-// The i-th position of the walk through `area`: consecutive positions always
-// differ (the server sends no event for a motion to where the pointer is).
-// Needs an area of at least two pixels.
-void WalkPosition(const ScreenRect& area, long i, int& x, int& y);
 
 // One motion to (x, y) and one button change, each flushed to the server at once.
 void MoveTo(Display* display, int x, int y);

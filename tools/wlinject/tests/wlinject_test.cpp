@@ -1,32 +1,20 @@
-// The pure parts of wlinject: the command line, and the walk that gives every
-// motion of a run, across reports, a new position.
+// The pure parts of wlinject: its own options on the command line. The shared
+// options and the walk are tested with pointer_pacing.
 #include <gtest/gtest.h>
 
-#include <ostream>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "command_line_case.h"
 #include "wlinject.h"
 
 namespace {
 
-struct CommandLineCase {
-    const char* name;
-    std::vector<const char*> arguments;  // after the program name
-    bool valid;
-};
-
-void PrintTo(const CommandLineCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using pointer_pacing_test::CommandLineCase;
 
 std::optional<std::string> Parse(const std::vector<const char*>& arguments, wlinject::MoveRun& run)
 {
-    std::vector<const char*> argv{"wlinject"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const std::vector<const char*> argv = pointer_pacing_test::Argv("wlinject", arguments);
     return wlinject::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), run);
 }
 
@@ -42,17 +30,11 @@ TEST_P(CommandLine, AcceptsOnlyCompleteWellFormedRuns)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
     testing::Values(
-        CommandLineCase{"complete", {"--rate", "8000", "--count", "5", AREA}, true},
         CommandLineCase{"four_per_frame", {"--rate", "1000", "--count", "5", AREA, "--per-frame", "4"}, true},
         CommandLineCase{"no_motion_per_frame", {"--rate", "1000", "--count", "5", AREA, "--per-frame", "0"}, false},
-        CommandLineCase{"missing_count", {"--rate", "8000", AREA}, false},
-        CommandLineCase{"zero_rate", {"--rate", "0", "--count", "5", AREA}, false},
-        CommandLineCase{"trailing_junk", {"--rate", "10x", "--count", "5", AREA}, false},
         CommandLineCase{"unknown_option", {"--rate", "10", "--count", "5", AREA, "--button", "left"}, false},
-        CommandLineCase{"value_missing", {"--rate", "10", "--count", "5", AREA, "--per-frame"}, false},
-        CommandLineCase{"one_pixel_area", {"--rate", "10", "--count", "5", "--x", "0", "--y", "0",
-                                           "--width", "1", "--height", "1"}, false}),
-    [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
+        CommandLineCase{"value_missing", {"--rate", "10", "--count", "5", AREA, "--per-frame"}, false}),
+    pointer_pacing_test::CaseName);
 #undef AREA
 
 TEST(CommandLine, ReadsEveryValue)
@@ -70,31 +52,5 @@ TEST(CommandLine, ReadsEveryValue)
     EXPECT_EQ(run.area.width, 8);
     EXPECT_EQ(run.area.height, 9);
 }
-
-// A compositor sends no motion for a move to where the pointer already is.
-class Walk : public testing::TestWithParam<wlinject::ScreenRect> {};
-
-TEST_P(Walk, EveryStepMovesAndStaysInside)
-{
-    const wlinject::ScreenRect area = GetParam();
-    int previousX = 0, previousY = 0;
-    wlinject::WalkPosition(area, 0, previousX, previousY);
-    for (long i = 1; i < 3L * area.width * area.height + 5; ++i) {
-        int x = 0, y = 0;
-        wlinject::WalkPosition(area, i, x, y);
-        ASSERT_NE(std::pair(x, y), std::pair(previousX, previousY)) << "step " << i;
-        ASSERT_GE(x, area.x);
-        ASSERT_LT(x, area.x + area.width);
-        ASSERT_GE(y, area.y);
-        ASSERT_LT(y, area.y + area.height);
-        previousX = x;
-        previousY = y;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Areas, Walk,
-                         testing::Values(wlinject::ScreenRect{8, 256, 340, 56},
-                                         wlinject::ScreenRect{0, 0, 2, 1},
-                                         wlinject::ScreenRect{5, 5, 1, 7}));
 
 }  // namespace

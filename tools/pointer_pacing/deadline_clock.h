@@ -1,0 +1,27 @@
+// The clock the injectors pace their motions by. Every deadline is absolute,
+// counted from one start on CLOCK_MONOTONIC, so that a late wake-up delays one
+// motion and not every one after it.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+namespace pointer_pacing {
+
+constexpr long NanosPerSecond = 1'000'000'000L;
+
+// Now on CLOCK_MONOTONIC.
+timespec Now();
+
+// `t` moved on by `nanos` (not negative), carried into whole seconds.
+timespec AddNanos(timespec t, long long nanos);
+
+// `t` as nanoseconds since the clock's epoch.
+std::int64_t Nanos(const timespec& t);
+
+double SecondsBetween(const timespec& from, const timespec& to);
+
+// Returns at `deadline` on CLOCK_MONOTONIC; a signal does not cut the wait short.
+void SleepUntil(const timespec& deadline);
+
+}  // namespace pointer_pacing

@@ -1,0 +1,21 @@
+// The positions an injector moves the pointer through. Neither the X server
+// nor a compositor reports a motion to where the pointer already is, so
+// consecutive positions must differ for every motion to count.
+#pragma once
+
+namespace pointer_pacing {
+
+// A rectangle of the screen in pixels: root-window pixels on X, logical
+// pixels of the output layout on Wayland.
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The i-th position of the walk through `area`: consecutive positions always
+// differ, and all lie inside `area`. Needs an area of at least two pixels.
+void WalkPosition(const ScreenRect& area, long i, int& x, int& y);
+
+}  // namespace pointer_pacing

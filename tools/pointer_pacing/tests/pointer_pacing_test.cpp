@@ -1,0 +1,123 @@
+// What both injectors share: the walk of positions and the common options of
+// their command lines. Each injector's own options are tested beside it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "command_line_case.h"
+#include "paced_command_line.h"
+#include "screen_walk.h"
+
+namespace pointer_pacing {
+// Readable test names in CTest instead of byte dumps.
+void PrintTo(const ScreenRect& r, std::ostream* out)
+{
+    *out << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+}
+}  // namespace pointer_pacing
+
+namespace {
+
+using pointer_pacing::ScreenRect;
+using pointer_pacing_test::CommandLineCase;
+
+struct PacedRun {
+    double rateHz = 1000.0;
+    long count = 0;
+    ScreenRect area;
+};
+
+std::optional<std::string> Parse(const std::vector<const char*>& arguments, PacedRun& run,
+                                 const pointer_pacing::OwnOption& own = {})
+{
+    const std::vector<const char*> argv = pointer_pacing_test::Argv("inject", arguments);
+    return pointer_pacing::ParsePacedCommandLine(static_cast<int>(argv.size()), argv.data(),
+                                                 {run.rateHz, run.count, run.area}, own);
+}
+
+class PacedCommandLine : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(PacedCommandLine, AcceptsOnlyCompleteWellFormedRuns)
+{
+    PacedRun run;
+    EXPECT_EQ(!Parse(GetParam().arguments, run).has_value(), GetParam().valid);
+}
+
+#define AREA "--x", "10", "--y", "20", "--width", "30", "--height", "40"
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PacedCommandLine,
+    testing::Values(
+        CommandLineCase{"complete", {"--rate", "8000", "--count", "5", AREA}, true},
+        CommandLineCase{"fractional_rate", {"--rate", "62.5", "--count", "5", AREA}, true},
+        CommandLineCase{"missing_count", {"--rate", "8000", AREA}, false},
+        CommandLineCase{"zero_rate", {"--rate", "0", "--count", "5", AREA}, false},
+        CommandLineCase{"negative_count", {"--rate", "10", "--count", "-1", AREA}, false},
+        CommandLineCase{"trailing_junk", {"--rate", "10x", "--count", "5", AREA}, false},
+        CommandLineCase{"unknown_option", {"--rate", "10", "--count", "5", AREA, "--speed", "1"}, false},
+        CommandLineCase{"one_pixel_area", {"--rate", "10", "--count", "5", "--x", "0", "--y", "0",
+                                           "--width", "1", "--height", "1"}, false}),
+    pointer_pacing_test::CaseName);
+#undef AREA
+
+// An injector's own options reach it with their values, and its verdict on a
+// value is the command line's.
+TEST(PacedCommandLine, HandsOtherOptionsToTheInjector)
+{
+    std::vector<std::pair<std::string, std::string>> handed;
+    const pointer_pacing::OwnOption own = [&handed](std::string_view option,
+                                                    std::string_view value) -> std::optional<bool> {
+        if (option != "--mine")
+            return std::nullopt;
+        handed.emplace_back(option, value);
+        return value == "good";
+    };
+    PacedRun run;
+    EXPECT_FALSE(Parse({"--rate", "1", "--count", "1", "--mine", "good", "--x", "0", "--y", "0",
+                        "--width", "2", "--height", "1"},
+                       run, own)
+                     .has_value());
+    EXPECT_EQ(Parse({"--rate", "1", "--mine", "bad"}, run, own), "bad value for --mine: bad");
+    EXPECT_EQ(Parse({"--other", "1"}, run, own), "unknown option --other");
+    const std::vector<std::pair<std::string, std::string>> expected{{"--mine", "good"},
+                                                                    {"--mine", "bad"}};
+    EXPECT_EQ(handed, expected);
+}
+
+class Walk : public testing::TestWithParam<ScreenRect> {};
+
+TEST_P(Walk, EveryStepMovesAndStaysInside)
+{
+    const ScreenRect area = GetParam();
+    int previousX = 0, previousY = 0;
+    pointer_pacing::WalkPosition(area, 0, previousX, previousY);
+    // Past the whole area three times over, and never fewer than 5000 steps.
+    const long steps = std::max(5000L, 3L * area.width * area.height + 5);
+    for (long i = 1; i < steps; ++i) {
+        int x = 0, y = 0;
+        pointer_pacing::WalkPosition(area, i, x, y);
+        ASSERT_NE(std::pair(x, y), std::pair(previousX, previousY)) << "step " << i;
+        ASSERT_GE(x, area.x);
+        ASSERT_LT(x, area.x + area.width);
+        ASSERT_GE(y, area.y);
+        ASSERT_LT(y, area.y + area.height);
+        previousX = x;
+        previousY = y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, Walk,
+                         testing::Values(ScreenRect{0, 0, 300, 200},
+                                         ScreenRect{8, 256, 340, 56},
+                                         ScreenRect{100, 50, 3, 3},
+                                         ScreenRect{5, 7, 1, 2},   // one column
+                                         ScreenRect{5, 5, 1, 7},   // one column
+                                         ScreenRect{5, 7, 2, 1},   // one row
+                                         ScreenRect{0, 0, 2, 1})); // one row
+
+}  // namespace
