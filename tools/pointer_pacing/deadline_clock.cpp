@@ -1,6 +1,7 @@
 #include "deadline_clock.h"
 
 #include <cerrno>
+#include <cmath>
 
 namespace pointer_pacing {
 
@@ -34,6 +35,18 @@ void SleepUntil(const timespec& deadline)
 {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
     }
+}
+
+Pacer::Pacer(double rateHz) : periodNanos_(NanosPerSecond / rateHz), start_(Now()) {}
+
+void Pacer::SleepUntilTick(long i) const
+{
+    SleepUntil(AddNanos(start_, std::llround(periodNanos_ * static_cast<double>(i))));
+}
+
+double Pacer::SecondsSinceStart() const
+{
+    return SecondsBetween(start_, Now());
 }
 
 }  // namespace pointer_pacing

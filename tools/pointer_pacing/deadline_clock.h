@@ -24,4 +24,21 @@ double SecondsBetween(const timespec& from, const timespec& to);
 // Returns at `deadline` on CLOCK_MONOTONIC; a signal does not cut the wait short.
 void SleepUntil(const timespec& deadline);
 
+// The deadlines of a run at a steady rate, counted from when the pacer is made.
+class Pacer
+{
+public:
+    // `rateHz` must be positive and finite.
+    explicit Pacer(double rateHz);
+
+    // Returns at the i-th deadline; the 0th is the start.
+    void SleepUntilTick(long i) const;
+
+    double SecondsSinceStart() const;
+
+private:
+    double periodNanos_;
+    timespec start_;
+};
+
 }  // namespace pointer_pacing

@@ -66,7 +66,7 @@ std::optional<std::string> ParsePacedCommandLine(int argc, const char* const* ar
     }
     if (!given.All())
         return "--rate, --count, --x, --y, --width and --height are all required";
-    if (static_cast<long long>(fields.area.width) * fields.area.height < 2)
+    if (!HoldsTwoPixels(fields.area))
         return "the area must hold at least two pixels";
     return std::nullopt;
 }

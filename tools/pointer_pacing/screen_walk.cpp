@@ -9,4 +9,10 @@ void WalkPosition(const ScreenRect& area, long i, int& x, int& y)
     y = area.y + static_cast<int>((i / area.width) % area.height);
 }
 
+bool HoldsTwoPixels(const ScreenRect& area)
+{
+    return area.width >= 1 && area.height >= 1 &&
+           static_cast<long long>(area.width) * area.height >= 2;
+}
+
 }  // namespace pointer_pacing

@@ -18,4 +18,7 @@ struct ScreenRect {
 // differ, and all lie inside `area`. Needs an area of at least two pixels.
 void WalkPosition(const ScreenRect& area, long i, int& x, int& y);
 
+// Whether `area` is large enough for the walk.
+bool HoldsTwoPixels(const ScreenRect& area);
+
 }  // namespace pointer_pacing

@@ -195,8 +195,7 @@ RunResult VirtualPointer::InjectMoves(const MoveRun& run)
         throw std::invalid_argument("the rate must be a positive number of reports per second");
     if (run.motionsPerFrame < 1)
         throw std::invalid_argument("a report needs at least one motion");
-    if (run.area.width < 1 || run.area.height < 1 ||
-        static_cast<long long>(run.area.width) * run.area.height < 2)
+    if (!pointer_pacing::HoldsTwoPixels(run.area))
         throw std::invalid_argument("the area must hold at least two pixels");
 
     // Start the walk where the last motion did not go, so the first one moves too.
@@ -206,21 +205,18 @@ RunResult VirtualPointer::InjectMoves(const MoveRun& run)
     if (last_ == std::pair(x, y))
         step = 1;
 
-    const double periodNanos = pointer_pacing::NanosPerSecond / run.rateHz;
-    const timespec start = pointer_pacing::Now();
+    const pointer_pacing::Pacer pacer(run.rateHz);
     for (long frame = 0; frame < run.frames; ++frame) {
-        const long long offset = std::llround(periodNanos * static_cast<double>(frame));
-        pointer_pacing::SleepUntil(pointer_pacing::AddNanos(start, offset));
+        pacer.SleepUntilTick(frame);
         for (int motion = 0; motion < run.motionsPerFrame; ++motion) {
             WalkPosition(run.area, step++, x, y);
             Motion(x, y);
         }
         Frame();
     }
-    const timespec end = pointer_pacing::Now();
+    const double seconds = pacer.SecondsSinceStart();
     Sync();
-    return {run.frames * run.motionsPerFrame, run.frames,
-            pointer_pacing::SecondsBetween(start, end)};
+    return {run.frames * run.motionsPerFrame, run.frames, seconds};
 }
 
 std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, MoveRun& run)

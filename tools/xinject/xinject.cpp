@@ -48,8 +48,7 @@ RunResult InjectMoves(Display* display, const MoveRun& run, std::span<std::int64
 {
     if (!(run.rateHz > 0.0) || !std::isfinite(run.rateHz))
         throw std::invalid_argument("the rate must be a positive number of motions per second");
-    if (run.area.width < 1 || run.area.height < 1 ||
-        static_cast<long long>(run.area.width) * run.area.height < 2)
+    if (!pointer_pacing::HoldsTwoPixels(run.area))
         throw std::invalid_argument("the area must hold at least two pixels");
     const bool recordSends = !sentAt.empty();
     if (recordSends && static_cast<long long>(sentAt.size()) < run.count)
@@ -65,22 +64,20 @@ RunResult InjectMoves(Display* display, const MoveRun& run, std::span<std::int64
     if (run.held)
         SetButton(display, *run.held, true);
 
-    const double periodNanos = pointer_pacing::NanosPerSecond / run.rateHz;
-    const timespec start = pointer_pacing::Now();
+    const pointer_pacing::Pacer pacer(run.rateHz);
     for (long i = 0; i < run.count; ++i) {
-        const long long offset = std::llround(periodNanos * static_cast<double>(i));
-        pointer_pacing::SleepUntil(pointer_pacing::AddNanos(start, offset));
+        pacer.SleepUntilTick(i);
         WalkPosition(run.area, first + i, x, y);
         MoveTo(display, x, y);
         if (recordSends)
             sentAt[static_cast<std::size_t>(i)] = pointer_pacing::Nanos(pointer_pacing::Now());
     }
-    const timespec end = pointer_pacing::Now();
+    const double seconds = pacer.SecondsSinceStart();
 
     if (run.held)
         SetButton(display, *run.held, false);
     XSync(display, False);
-    return {run.count, pointer_pacing::SecondsBetween(start, end)};
+    return {run.count, seconds};
 }
 
 std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, MoveRun& run)

@@ -1,8 +1,10 @@
-// What both injectors share: the walk of positions and the common options of
-// their command lines. Each injector's own options are tested beside it.
+// What both injectors share: the deadline clock, the walk of positions and the
+// common options of their command lines. Each injector's own options are
+// tested beside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "command_line_case.h"
+#include "deadline_clock.h"
 #include "paced_command_line.h"
 #include "screen_walk.h"
 
@@ -119,5 +122,31 @@ INSTANTIATE_TEST_SUITE_P(Areas, Walk,
                                          ScreenRect{5, 5, 1, 7},   // one column
                                          ScreenRect{5, 7, 2, 1},   // one row
                                          ScreenRect{0, 0, 2, 1})); // one row
+
+// Both sides of the product are checked: -1 by -2 pixels is no area.
+TEST(Walk, NeedsTwoPixels)
+{
+    EXPECT_TRUE(pointer_pacing::HoldsTwoPixels({0, 0, 2, 1}));
+    EXPECT_TRUE(pointer_pacing::HoldsTwoPixels({5, 7, 1, 2}));
+    EXPECT_FALSE(pointer_pacing::HoldsTwoPixels({0, 0, 1, 1}));
+    EXPECT_FALSE(pointer_pacing::HoldsTwoPixels({0, 0, 0, 5}));
+    EXPECT_FALSE(pointer_pacing::HoldsTwoPixels({0, 0, -1, -2}));
+}
+
+TEST(DeadlineClock, AddNanosCarriesIntoSeconds)
+{
+    const timespec t = pointer_pacing::AddNanos({3, 999'999'999}, 2'000'000'002);
+    EXPECT_EQ(t.tv_sec, 6);
+    EXPECT_EQ(t.tv_nsec, 1);
+    EXPECT_DOUBLE_EQ(pointer_pacing::SecondsBetween({3, 999'999'999}, t), 2.000000002);
+}
+
+// Ticks are counted from the start, so the tenth at 1 kHz is 10 ms in.
+TEST(DeadlineClock, PacerTicksFromItsStart)
+{
+    const pointer_pacing::Pacer pacer(1000.0);
+    pacer.SleepUntilTick(10);
+    EXPECT_GE(pacer.SecondsSinceStart(), 0.010);
+}
 
 }  // namespace
