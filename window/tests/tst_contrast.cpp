@@ -60,7 +60,8 @@ QColor MostFrequent(const QHash<QRgb, int>& counts)
 }
 
 // `area` is the control's rectangle in `image`; the background is read on the
-// ring two pixels outside it, which the neighbouring controls leave free.
+// ring two pixels outside it, which the neighbouring controls leave free, as
+// far as it lies in the client area.
 Measure MeasureArea(const QImage& image, const QRect& area)
 {
     QHash<QRgb, int> around;
@@ -77,8 +78,9 @@ Measure MeasureArea(const QImage& image, const QRect& area)
     Measure measure;
     measure.background = MostFrequent(around);
     QHash<QRgb, int> inside;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
+    const QRect shown = area & image.rect();  // a text too wide is cut at the client edge
+    for (int y = shown.top(); y <= shown.bottom(); ++y)
+        for (int x = shown.left(); x <= shown.right(); ++x) {
             const QColor pixel = QColor::fromRgb(image.pixel(x, y));
             ++inside[pixel.rgb()];
             const double ratio = ContrastRatio(pixel, measure.background);
