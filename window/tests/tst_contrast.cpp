@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "legible_color.h"
+#include "tapplication.h"
 #include "tcontrol.h"
 #include "tform1.h"
 
@@ -190,9 +191,14 @@ void TestContrast::textsStayLegible()
         const bool readout = name == QLatin1String("Label1") || name == QLatin1String("Label2");
         const double minimum = readout ? MinimumLargeTextContrast : MinimumTextContrast;
         const Measure measure = MeasureArea(screenshot, control->geometry());
-        const QString seen = QStringLiteral("%1: %2 on %3 (fill %4) at %5:1, needs %6:1")
-                                 .arg(name, measure.text.name(), measure.background.name(),
-                                      measure.fill.name())
+        const QRect area = control->geometry();
+        const QString seen = QStringLiteral("%1 (%2,%3 %4x%5): %6 on %7 (fill %8) at %9:1, needs %10:1")
+                                 .arg(name)
+                                 .arg(area.x())
+                                 .arg(area.y())
+                                 .arg(area.width())
+                                 .arg(area.height())
+                                 .arg(measure.text.name(), measure.background.name(), measure.fill.name())
                                  .arg(measure.ratio, 0, 'f', 2)
                                  .arg(minimum);
         qInfo().noquote() << seen;
@@ -204,5 +210,13 @@ void TestContrast::textsStayLegible()
     }
 }
 
-QTEST_MAIN(TestContrast)
+int main(int argc, char** argv)
+{
+    // The application object of the program: its font substitutes give the
+    // texts the extents they have there.
+    TApplication application(argc, argv, MotionRoute::QtOnly);
+    TestContrast test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_contrast.moc"
