@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "legible_color.h"
@@ -185,13 +186,27 @@ void TestContrast::textsStayLegible()
     // A dark row is dark indeed: the platform theme has taken effect.
     QCOMPARE(ContrastRatio(buttonFace, Qt::black) < 3.0, !light);
 
+    // The static text has a window of its own, which may show its new colours
+    // a moment after the form's: the checks below look once every control has.
+    const QList<TControl*> controls = form_->findChildren<TControl*>();
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            const QImage screenshot = Screenshot();
+            return std::all_of(controls.cbegin(), controls.cend(), [&](const TControl* control) {
+                return MeasureArea(screenshot, control->geometry()).fill == buttonFace;
+            });
+        },
+        WaitMs);
+    if (!settled)
+        qWarning("not every control took the button face within %d ms", WaitMs);
+
     const QImage screenshot = Screenshot();
-    for (const TControl* control : form_->findChildren<TControl*>()) {
+    for (const TControl* control : controls) {
         const QString name = control->objectName();
         const bool readout = name == QLatin1String("Label1") || name == QLatin1String("Label2");
         const double minimum = readout ? MinimumLargeTextContrast : MinimumTextContrast;
-        const Measure measure = MeasureArea(screenshot, control->geometry());
         const QRect area = control->geometry();
+        const Measure measure = MeasureArea(screenshot, area);
         const QString seen = QStringLiteral("%1 (%2,%3 %4x%5): %6 on %7 (fill %8) at %9:1, needs %10:1")
                                  .arg(name)
                                  .arg(area.x())
