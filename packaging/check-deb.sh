@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack, installs it with apt-get, starts the
+# Builds the Debian package with CPack, runs lintian on it (no error or warning
+# but for the placeholder maintainer address), installs it with apt-get, starts the
 # program from the installed menu entry's Exec line under a private Xvfb, closes
 # its window as a window manager would (it must exit 0), then purges the package
 # and checks that none of its files is left. Needs root; changes the system's
@@ -47,6 +48,23 @@ recommends=$(dpkg-deb --field "$deb" Recommends)
 step "Recommends: $recommends"
 [[ $recommends == *qt6-wayland* ]] || die "the package does not recommend qt6-wayland"
 
+step "lintian"
+# --fail-on none: the verdict is ours, from the tags. The maintainer address is
+# a placeholder until the project has a public contact: lintian reports it in
+# the Maintainer field and in the changelog's trailer line, and nothing else
+# may be left at error or warning level.
+placeholder_tags='bogus-mail-host|bogus-mail-host-in-debian-changelog'
+lintian --tag-display-limit 0 --fail-on none "$deb" >"$work/lintian.log" 2>"$work/lintian.err" ||
+  die "lintian failed: $(cat "$work/lintian.err")"
+problems=$(grep -E '^[EW]: ' "$work/lintian.log" | grep -Ev "^[EW]: $package: ($placeholder_tags) " || true)
+[[ -z $problems ]] || die "lintian:"$'\n'"$problems"
+if grep -Eq "^[EW]: $package: ($placeholder_tags) " "$work/lintian.log"; then
+  step "lintian: no error or warning but the maintainer address, $(dpkg-deb --field "$deb" Maintainer)," \
+       "a placeholder until the project has a public contact (bogus-mail-host)"
+else
+  step "lintian: no error or warning"
+fi
+
 if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
   die "$package is already installed; remove it first so the check starts clean"
 fi
@@ -60,9 +78,12 @@ desktop=/usr/share/applications/$app_id.desktop
 metainfo=/usr/share/metainfo/$app_id.metainfo.xml
 for f in /usr/bin/mouse-update-rate "$desktop" "$metainfo" \
          /usr/share/icons/hicolor/32x32/apps/mouse-update-rate.png \
-         /usr/share/doc/$package/copyright; do
+         /usr/share/doc/$package/copyright /usr/share/doc/$package/changelog.gz \
+         /usr/share/man/man1/mouse-update-rate.1.gz; do
   grep -qx "$f" "$work/files" || die "the package does not hold $f"
 done
+[[ $(man -w mouse-update-rate 2>&1) == /usr/share/man/man1/mouse-update-rate.1.gz ]] ||
+  die "man does not find the manual page: $(man -w mouse-update-rate 2>&1)"
 [[ -z $(desktop-file-validate "$desktop") ]] || die "desktop-file-validate: $(desktop-file-validate "$desktop")"
 appstreamcli validate --no-net --strict "$metainfo" >"$work/appstream.log" ||
   die "appstreamcli: $(cat "$work/appstream.log")"

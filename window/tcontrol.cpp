@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "font_settings.h"
+#include "legible_color.h"
 #include "repaint_pacer.h"
 #include "tform.h"
 
@@ -77,6 +78,7 @@ QColor TControl::FontColor() const
 void TControl::setFontColor(const QColor& color)
 {
     ApplyFontColor(*this, color);
+    ownTextColor_ = true;
 }
 
 void TControl::ShowPending()
@@ -100,8 +102,13 @@ void TControl::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     // Opaque in the form's colour, so a shorter text leaves nothing of a longer one.
-    painter.fillRect(rect(), palette().window());
-    painter.setPen(palette().color(QPalette::WindowText));
+    const QBrush& background = palette().brush(backgroundRole());
+    painter.fillRect(rect(), background);
+    // A colour of the layout's own is kept where it is legible on the
+    // palette's background and shaded where it is not (a dark theme); the
+    // palette's window text is taken as it is.
+    const QColor text = palette().color(QPalette::WindowText);
+    painter.setPen(ownTextColor_ ? LegibleColor(text, background.color(), MinimumTextContrast) : text);
     painter.drawText(0, fontMetrics().ascent(), shown_);
 }
 

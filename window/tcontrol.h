@@ -68,5 +68,6 @@ private:
     char caption_[MaxCaptionLength];
     std::size_t length_ = 0;
     bool pending_ = false;  // caption_ differs from what was last sized and painted
+    bool ownTextColor_ = false;  // the text's colour is the layout's, not the palette's
     QString shown_;         // the caption as last sized and painted
 };

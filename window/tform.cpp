@@ -35,10 +35,10 @@ TForm::TForm(QWidget* parent)
       pacer_(this)
 {
     setMouseTracking(true);
-    // The client area has the colour of button faces; controls inherit it.
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-    setPalette(palette);
+    // The client area has the colour of button faces, taken by role at every
+    // paint, so it follows the palette when the desktop's theme changes; the
+    // controls inherit the role.
+    setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 }
 

@@ -276,7 +276,7 @@ void TestTForm1::layout()
     QCOMPARE(control->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(control->font().pixelSize(), pixelHeight);
     QCOMPARE(control->palette().color(QPalette::WindowText), color);
-    QCOMPARE(control->palette().color(QPalette::Window), Form1->palette().color(QPalette::Window));
+    QCOMPARE(control->backgroundRole(), Form1->backgroundRole());
     QVERIFY(control->hasMouseTracking());
     // AutoSize: the extent of the text in whatever face fontconfig chose.
     const QFontMetrics metrics(control->font());
@@ -296,7 +296,8 @@ void TestTForm1::windowSettings()
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-    QCOMPARE(Form1->palette().color(QPalette::Window),
+    QCOMPARE(Form1->backgroundRole(), QPalette::Button);
+    QCOMPARE(Form1->palette().color(Form1->backgroundRole()),
              QApplication::palette().color(QPalette::Button));
     QCOMPARE(Form1->font().pixelSize(), 11);
     QVERIFY(Form1->hasMouseTracking());
@@ -351,7 +352,7 @@ void TestTForm1::autoSizeGrowsRightAndLeavesNoTrace()
 
     // Right of the narrow text, where the long one was, only background remains.
     const QImage image = Form1->grab().toImage();
-    const QColor background = Form1->palette().color(QPalette::Window);
+    const QColor background = Form1->palette().color(Form1->backgroundRole());
     for (int x = label1->geometry().right() + 1; x <= longText.right(); ++x)
         for (int y = longText.top(); y <= longText.bottom(); ++y)
             QCOMPARE(image.pixelColor(x, y), background);
