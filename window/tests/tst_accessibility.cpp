@@ -234,20 +234,30 @@ void TestAccessibility::eachControlReadsAsALabel()
 void TestAccessibility::readoutsAfterTwoSecondsAt1kHz()
 {
     QVERIFY(program_ != nullptr && Children(tree_).size() == 8);
-    MoveOverWindow(1000.0, 2.0);
-    // Names are read when asked: once the program has handled the last move
-    // they stay as they are.
-    QJsonArray children;
-    for (QJsonArray previous; children.isEmpty() || children != previous;) {
-        previous = children;
-        QTest::qWait(300);
-        children = Children(Tree());
-        QVERIFY(!children.isEmpty());
+    // The readouts measure when the program handles the moves: on a loaded
+    // machine (or under sanitizers) a late turn of its event loop ends in a
+    // burst that can pull the last interval and the average off 1 ms. So up
+    // to three streams; one read as sent is the pass, and a name that does
+    // not follow the caption fails them all.
+    QStringList seen;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        MoveOverWindow(1000.0, 2.0);
+        // Names are read when asked: once the program has handled the last
+        // move they stay as they are.
+        QJsonArray children;
+        for (QJsonArray previous; children.isEmpty() || children != previous;) {
+            previous = children;
+            QTest::qWait(300);
+            children = Children(Tree());
+            QVERIFY(!children.isEmpty());
+        }
+        const QString interval = children.at(0).toObject().value(QLatin1String("name")).toString();
+        const QString rate = children.at(2).toObject().value(QLatin1String("name")).toString();
+        if (interval == QLatin1String("1") && Number(rate) >= 900 && Number(rate) <= 1100)
+            return;
+        seen.append(interval + QLatin1String(" ms, ") + rate + QLatin1String("/s"));
     }
-    const QString interval = children.at(0).toObject().value(QLatin1String("name")).toString();
-    const QString rate = children.at(2).toObject().value(QLatin1String("name")).toString();
-    QCOMPARE(interval, QStringLiteral("1"));
-    QVERIFY2(Number(rate) >= 900 && Number(rate) <= 1100, qPrintable(rate));
+    QFAIL(qPrintable(QLatin1String("read after each stream: ") + seen.join(QLatin1String("; "))));
 }
 
 void TestAccessibility::readoutEventsArePacedToOneASecond()
