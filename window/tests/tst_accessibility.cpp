@@ -264,6 +264,8 @@ void TestAccessibility::readoutEventsArePacedToOneASecond()
 {
     QVERIFY(program_ != nullptr && Children(tree_).size() == 8);
     constexpr double MoveSeconds = 3.0;
+    // A reading held back at the end of an earlier stream goes out within a second.
+    QTest::qWait(1500);
     // Listens through the moves and past the second that may hold the last reading back.
     QProcess listener;
     listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
