@@ -100,7 +100,8 @@ private slots:
 
 private:
     // Starts the executable and waits for its window; with an assistive
-    // technology active (as Orca makes it) or without.
+    // technology active or without. QT_LINUX_ACCESSIBILITY_ALWAYS_ON stands
+    // for the session's switch that a screen reader such as Orca turns on.
     std::unique_ptr<QProcess> Start(bool assistiveTechnology);
     // Closes the program's window and checks that it ended cleanly (in the
     // sanitizer build that includes no leak).
@@ -167,8 +168,7 @@ void TestAccessibility::withoutAnAssistiveTechnologyTheApplicationDoesNotRegiste
     std::unique_ptr<QProcess> program = Start(false);
     QVERIFY(program != nullptr);
     QVERIFY(xclose::FindMappedWindow(display_, Title) != 0);
-    // With an assistive technology it registers well within this (see the
-    // next test); the moves would send events if anything were listening.
+    // With an assistive technology it registers well within this (see the next test).
     QTest::qWait(2000);
     const QJsonObject tree = Tree();
     QVERIFY(tree.contains(QLatin1String("applications")));
