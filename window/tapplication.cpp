@@ -8,6 +8,7 @@
 
 #include <clocale>
 
+#include "accessibility.h"
 #include "decimal_mark.h"
 
 #ifdef Q_OS_WIN
@@ -77,6 +78,7 @@ TApplication::TApplication(int& argc, char** argv, MotionRoute route)
                                 QStringLiteral("Arial")});
     setWindowIcon(ApplicationIcon());
     setDesktopFileName(QStringLiteral(MOUSE_RATE_APP_ID));  // the desktop entry it belongs to
+    InstallAccessibility();  // before any form exists
 #ifdef Q_OS_WIN
     settingChangeFilter_ = std::make_unique<SettingChangeFilter>([this] { ReloadLocale(); });
     installNativeEventFilter(settingChangeFilter_.get());
