@@ -51,13 +51,6 @@ runtime=$work/runtime
 mkdir -m 0700 "$runtime"
 mkdir -p "$work/home" "$work/config" "$work/cache" "$work/data/applications" "$work/bin"
 
-# No window decorations: the server-side frame would be what the installed
-# theme makes of it; without one, a window's frame is its client area.
-cat >"$work/config/kwinrc" <<'CONFIG'
-[org.kde.kdecoration2]
-NoPlugin=true
-CONFIG
-
 i=0
 for executable in "${granted[@]}"; do
   path=$(type -P -- "$executable") && path=$(realpath -e -- "$path") ||
