@@ -11,8 +11,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "deadline_clock.h"
 #include "paced_command_line.h"
@@ -141,6 +143,18 @@ RunResult FakePointer::InjectMoves(const MoveRun& run)
 std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, MoveRun& run)
 {
     return pointer_pacing::ParsePacedCommandLine(argc, argv, {run.rateHz, run.count, run.area});
+}
+
+std::optional<std::string> ParseRunLine(const std::string& line, MoveRun& run)
+{
+    std::istringstream words(line);
+    std::vector<std::string> arguments{"kwininject"};
+    for (std::string word; words >> word;)
+        arguments.push_back(word);
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), run);
 }
 
 }  // namespace kwininject

@@ -77,4 +77,7 @@ private:
 // nothing on success.
 std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, MoveRun& run);
 
+// The same for one line of --stdin: the options separated by white space.
+std::optional<std::string> ParseRunLine(const std::string& line, MoveRun& run);
+
 }  // namespace kwininject

@@ -3,6 +3,7 @@
 // pointer_pacing.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,36 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"count_missing", {"--rate", "1000", AREA}, false}),
     pointer_pacing_test::CaseName);
 #undef AREA
+
+// A line of --stdin holds the same options as the command line, between any
+// white space.
+struct LineCase {
+    const char* name;
+    std::string line;
+    bool valid;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RunLine : public testing::TestWithParam<LineCase> {};
+
+TEST_P(RunLine, AcceptsWhatTheCommandLineAccepts)
+{
+    kwininject::MoveRun run;
+    EXPECT_EQ(!kwininject::ParseRunLine(GetParam().line, run).has_value(), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunLine,
+    testing::Values(
+        LineCase{"one_space_each", "--rate 1000 --count 5 --x 1 --y 2 --width 3 --height 4", true},
+        LineCase{"tabs_and_runs_of_spaces", "  --rate\t1000   --count 5 --x 1 --y 2 --width 3 --height 4 ", true},
+        LineCase{"empty", "", false},
+        LineCase{"value_missing", "--rate 1000 --count 5 --x 1 --y 2 --width 3 --height", false}),
+    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, ReadsEveryValue)
 {
