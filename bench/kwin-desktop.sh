@@ -141,7 +141,9 @@ locate_windows() {
   local line p x y w h
   geometry=()
   while read -r p x y w h; do
-    for name in $clients; do [[ ${pid[$name]} == "$p" ]] && geometry[$name]="$x $y $w $h"; done
+    for name in $clients; do
+      if [[ ${pid[$name]} == "$p" ]]; then geometry[$name]="$x $y $w $h"; fi
+    done
   done < <(kwin_windows)
 }
 
@@ -203,9 +205,20 @@ settle() {  # NAME EXPECTED_MOVES
   done
 }
 
+# The motion that brings the pointer onto a window from another one arrives
+# as an enter: one motion to the middle of the window first, so that the
+# stream's first motion (at the walk's start) is a motion.
+enter() {  # NAME
+  local x y w h
+  read -r x y w h <<<"${geometry[$1]}"
+  inject_run --rate 1000 --count 1 --x $((x + w / 2)) --y $((y + h / 2)) --width 2 --height 1 >/dev/null
+  sleep 0.2  # kwin has sent it: the client has it long before this
+}
+
 results=$work/results
 measure() {  # NAME RATE ROUND
   local name=$1 rate=$2 round=$3 m0 m1 cpu0 cpu1 kw0 kw1 injected elapsed
+  enter "$name"
   count_moves "$name"
   m0=$moves
   cpu0=$(sched_ns "${pid[$name]}") kw0=$(sched_ns "$KWIN_PID")
@@ -219,6 +232,7 @@ measure() {  # NAME RATE ROUND
 
 # Warm every client up (fonts, caches, first-move paths) before measuring.
 for name in $clients; do
+  enter "$name"
   count_moves "$name"
   n=$moves
   read -r injected _ <<<"$(inject "$name" 1000 500)"
@@ -264,17 +278,23 @@ awk -v rates="$rates" -v clients="$clients" '
     add(k SUBSEP "sent", $4 / $5)
     add(k SUBSEP "cpu", $7 / 1e3 / $4)
     add(k SUBSEP "kwin", $8 / 1e3 / $4)
+    cpu[$1, $2, $3] = $7 / $4
     runs[k] = runs[k] (runs[k] == "" ? "" : " ") $6 "/" $4
   }
   END {
+    for (key in cpu) {
+      split(key, part, SUBSEP)
+      base = cpu[part[1], part[2], "baseline"]
+      if (base > 0) add(part[2] SUBSEP part[3] SUBSEP "ratio", cpu[key] / base)
+    }
     nr = split(rates, rate_list, " "); nc = split(clients, client_list, " ")
-    printf "%-6s %-9s %-20s %-18s %-20s %-20s %s\n", "rate", "client", "handled %", "sent Hz",
-      "CPU us/motion", "kwin us/motion", "handled/injected per round"
+    printf "%-6s %-9s %-20s %-18s %-24s %-18s %-22s %s\n", "rate", "client", "handled %", "sent Hz",
+      "CPU us/motion", "x bare client", "kwin us/motion", "handled/injected per round"
     for (i = 1; i <= nr; ++i) for (j = 1; j <= nc; ++j) {
       k = rate_list[i] SUBSEP client_list[j]
-      printf "%-6s %-9s %-20s %-18s %-20s %-20s %s\n", (j == 1 ? rate_list[i] : ""), client_list[j],
-        cell(k SUBSEP "handled", 1), cell(k SUBSEP "sent", 0), cell(k SUBSEP "cpu", 2),
-        cell(k SUBSEP "kwin", 2), runs[k]
+      printf "%-6s %-9s %-20s %-18s %-24s %-18s %-22s %s\n", (j == 1 ? rate_list[i] : ""), client_list[j],
+        cell(k SUBSEP "handled", 1), cell(k SUBSEP "sent", 0), cell(k SUBSEP "cpu", 1),
+        cell(k SUBSEP "ratio", 2), cell(k SUBSEP "kwin", 1), runs[k]
     }
   }' "$results"
 
@@ -283,8 +303,9 @@ cat <<'EOT'
 handled: motions the client handled (for the program: runs of the move
 handler) / motions injected; sent Hz: the rate kwininject achieved. CPU
 us/motion: run time of all the client's threads (/proc/PID/task/*/schedstat)
-per injected motion; kwin us/motion: the same for kwin while it served that
-client's stream (it includes taking the injector's requests).
+per injected motion; x bare client: that over the bare Wayland client's in
+the same round. kwin us/motion: kwin's run time per motion while it served
+that client's stream (it includes taking the injector's requests).
 EOT
 printf '\n%-28s' ""
 for name in $clients; do printf ' %10s' "$name"; done
