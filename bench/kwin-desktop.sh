@@ -51,7 +51,7 @@ if [[ -z ${KWIN_PID-} ]]; then
 fi
 
 work=$(mktemp -d)
-declare -A pid=() seq=() geometry=()
+declare -A pid=() seq=() geometry=() gone=()
 cleanup() {
   for p in "${pid[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
@@ -196,6 +196,7 @@ inject() {  # NAME RATE COUNT -> "INJECTED SECONDS"
 settle() {  # NAME EXPECTED_MOVES
   local last=-1 now stable=0 deadline=$((SECONDS + 10))
   while ((SECONDS < deadline)); do
+    kill -0 "${pid[$1]}" 2>/dev/null || return 0
     count_moves "$1"
     now=$moves
     ((now >= $2)) && return 0
@@ -224,6 +225,11 @@ measure() {  # NAME RATE ROUND
   cpu0=$(sched_ns "${pid[$name]}") kw0=$(sched_ns "$KWIN_PID")
   read -r injected elapsed <<<"$(inject "$name" "$rate" $((rate * seconds)))"
   settle "$name" $((m0 + injected))
+  # kwin ends the connection of a client that falls too far behind.
+  if ! kill -0 "${pid[$name]}" 2>/dev/null; then
+    gone[$name]="at $rate Hz in round $round: $(tail -n1 "$work/$name.log")"
+    return 0
+  fi
   count_moves "$name"
   m1=$moves
   cpu1=$(sched_ns "${pid[$name]}") kw1=$(sched_ns "$KWIN_PID")
@@ -245,8 +251,8 @@ for ((round = 1; round <= rounds; ++round)); do
   for rate in $rates; do
     for ((i = 0; i < ${#order[@]}; ++i)); do
       name=${order[(i + round - 1) % ${#order[@]}]}
-      kill -0 "${pid[$name]}" 2>/dev/null || die "$name has gone (at $rate Hz): $(tail -n3 "$work/$name.log")"
-      measure "$name" "$rate" "$round"
+      [[ -v gone[$name] ]] || measure "$name" "$rate" "$round"
+      kill -0 "$KWIN_PID" 2>/dev/null || die "kwin has gone at $rate Hz"
     done
   done
 done
@@ -307,6 +313,10 @@ per injected motion; x bare client: that over the bare Wayland client's in
 the same round. kwin us/motion: kwin's run time per motion while it served
 that client's stream (it includes taking the injector's requests).
 EOT
+for name in "${!gone[@]}"; do
+  printf '\n%s was disconnected %s\n' "$name" "${gone[$name]}"
+done
+printf 'kwin: %s\n' "$(grep -c 'error in client communication' "$KWIN_LOG") client connections ended for errors"
 printf '\n%-28s' ""
 for name in $clients; do printf ' %10s' "$name"; done
 printf '\n%-28s' "start to first paint (ms)"
