@@ -15,6 +15,9 @@
 # kwin offers its fake-input protocol only to the executables that a desktop
 # entry names with org_kde_kwin_fake_input among its X-KDE-Wayland-Interfaces:
 # the harness writes one such entry for COMMAND and one for each --fake-input.
+#
+# Run as root, kwin gives its main thread real-time priority (SCHED_RR), as it
+# does wherever it is allowed to.
 set -euo pipefail
 
 granted=()
@@ -78,7 +81,8 @@ wait_for 10 "$bus_pid" gdbus call --session -d org.freedesktop.DBus -o /org/free
 # raise its open-file limit) that a container may refuse at exec with
 # "Operation not permitted"; a plain copy carries none. The copy keeps the
 # name: kwin's own Qt platform plugin loads only in a program of that name.
-cp "$(command -v kwin_wayland)" "$work/bin/kwin_wayland"
+kwin=$(type -P kwin_wayland) || die "no kwin_wayland (package kwin-wayland, see scripts/install-deps)"
+cp "$kwin" "$work/bin/kwin_wayland"
 socket=wayland-kwin
 env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$runtime" \
   XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
