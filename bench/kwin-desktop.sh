@@ -81,17 +81,20 @@ fact() { sed -n "s/^$2 //p" "$work/$1.report" | tail -n1; }  # NAME KEY
 has_fact() { [[ -n $(fact "$1" "$2") ]]; }
 
 # Takes a snapshot of NAME into $snap: "MOVES ...". Not for $(...): the
-# sequence number must survive in this shell.
+# sequence number must survive in this shell. Fails when NAME has gone.
 snap=
 snapshot() {  # NAME
   local n=$((seq[$1] + 1))
   seq[$1]=$n
-  kill -USR1 "${pid[$1]}"
-  wait_for 10 grep -q "^snap $n " "$work/$1.report" || die "$1 wrote no snapshot"
+  kill -USR1 "${pid[$1]}" 2>/dev/null || return 1
+  if ! wait_for 10 grep -q "^snap $n " "$work/$1.report"; then
+    kill -0 "${pid[$1]}" 2>/dev/null && die "$1 wrote no snapshot"
+    return 1
+  fi
   snap=$(sed -n "s/^snap $n //p" "$work/$1.report")
 }
 moves=
-count_moves() { snapshot "$1"; moves=${snap%% *}; }  # NAME -> $moves
+count_moves() { snapshot "$1" || return 1; moves=${snap%% *}; }  # NAME -> $moves
 
 # CPU time in nanoseconds, summed over the live threads of a process.
 sched_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
@@ -196,8 +199,7 @@ inject() {  # NAME RATE COUNT -> "INJECTED SECONDS"
 settle() {  # NAME EXPECTED_MOVES
   local last=-1 now stable=0 deadline=$((SECONDS + 10))
   while ((SECONDS < deadline)); do
-    kill -0 "${pid[$1]}" 2>/dev/null || return 0
-    count_moves "$1"
+    count_moves "$1" || return 0
     now=$moves
     ((now >= $2)) && return 0
     if ((now == last)); then ((++stable >= 10)) && return 0; else stable=0; fi
@@ -216,21 +218,21 @@ enter() {  # NAME
   sleep 0.2  # kwin has sent it: the client has it long before this
 }
 
+# kwin ends the connection of a client that falls too far behind.
+lost() {  # NAME RATE ROUND
+  gone[$1]="at $2 Hz in round $3: $(tail -n1 "$work/$1.log")"
+}
+
 results=$work/results
 measure() {  # NAME RATE ROUND
   local name=$1 rate=$2 round=$3 m0 m1 cpu0 cpu1 kw0 kw1 injected elapsed
   enter "$name"
-  count_moves "$name"
+  count_moves "$name" || { lost "$name" "$rate" "$round"; return 0; }
   m0=$moves
   cpu0=$(sched_ns "${pid[$name]}") kw0=$(sched_ns "$KWIN_PID")
   read -r injected elapsed <<<"$(inject "$name" "$rate" $((rate * seconds)))"
   settle "$name" $((m0 + injected))
-  # kwin ends the connection of a client that falls too far behind.
-  if ! kill -0 "${pid[$name]}" 2>/dev/null; then
-    gone[$name]="at $rate Hz in round $round: $(tail -n1 "$work/$name.log")"
-    return 0
-  fi
-  count_moves "$name"
+  count_moves "$name" || { lost "$name" "$rate" "$round"; return 0; }
   m1=$moves
   cpu1=$(sched_ns "${pid[$name]}") kw1=$(sched_ns "$KWIN_PID")
   echo "$round $rate $name $injected $elapsed $((m1 - m0)) $((cpu1 - cpu0)) $((kw1 - kw0))" >>"$results"
@@ -239,7 +241,7 @@ measure() {  # NAME RATE ROUND
 # Warm every client up (fonts, caches, first-move paths) before measuring.
 for name in $clients; do
   enter "$name"
-  count_moves "$name"
+  count_moves "$name" || die "$name has gone while warming up: $(tail -n1 "$work/$name.log")"
   n=$moves
   read -r injected _ <<<"$(inject "$name" 1000 500)"
   settle "$name" $((n + injected))
