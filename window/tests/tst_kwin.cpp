@@ -35,9 +35,10 @@ constexpr QRect WalkArea(8, 256, 340, 56);
 constexpr QPoint RestingPoint(4, 4);
 
 // kwin ends the connection of a client that stops reading while its socket
-// fills: about a second of motions at 8 kHz. The sanitizer build of the
-// window, with the leak checker's full stacks at every allocation, falls that
-// far behind above 1 kHz; the optimised build keeps up.
+// fills, which at 8 kHz takes a few tens of milliseconds of motions (one
+// small write each). The sanitizer build of the window, with the leak
+// checker's full stacks at every allocation, falls that far behind above
+// 1 kHz; the optimised build keeps up.
 #ifdef __SANITIZE_ADDRESS__
 constexpr double KeepsUpToHz = 1000.0;
 #else
