@@ -99,12 +99,23 @@ count_moves() { snapshot "$1" || return 1; moves=${snap%% *}; }  # NAME -> $move
 # CPU time in nanoseconds, summed over the live threads of a process.
 sched_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
 
-# kwin knows where the windows are (a Wayland client does not): a kwin
-# script prints each window's pid and surface rectangle into kwin's log.
-# A window on top of another goes to the free side of the screen.
+# Runs a kwin script (org.kde.kwin.Scripting) that ends by printing
+# "MARKER done"; what it prints lands in kwin's log as "js: ..." lines.
 script_seq=0
+run_kwin_script() {  # MARKER FILE
+  local id
+  id=$(gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript \
+         "$2" "$1" | tr -dc 0-9)
+  gdbus call --session -d org.kde.KWin -o "/$id" -m org.kde.kwin.Script.run >/dev/null
+  wait_for 10 grep -q "^js: $1 done" "$KWIN_LOG" || die "kwin ran no script"
+  gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript \
+    "$1" >/dev/null
+}
+
+# kwin knows where the windows are (a Wayland client does not): a kwin
+# script prints each window's pid and surface rectangle.
 kwin_windows() {  # -> lines "PID X Y W H"
-  local marker="bench-windows-$((++script_seq))" id
+  local marker="bench-windows-$((++script_seq))"
   cat >"$work/$marker.js" <<SCRIPT
 var windows = workspace.clientList();
 for (var i = 0; i < windows.length; ++i) {
@@ -113,16 +124,11 @@ for (var i = 0; i < windows.length; ++i) {
 }
 print("$marker done");
 SCRIPT
-  id=$(gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript \
-         "$work/$marker.js" "$marker" | tr -dc 0-9)
-  gdbus call --session -d org.kde.KWin -o "/$id" -m org.kde.kwin.Script.run >/dev/null
-  wait_for 10 grep -q "$marker done" "$KWIN_LOG" || die "kwin ran no script"
-  gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript \
-    "$marker" >/dev/null
+  run_kwin_script "$marker" "$work/$marker.js"
   sed -n "s/^js: $marker \([0-9].*\)/\1/p" "$KWIN_LOG"
 }
 move_window() {  # PID X Y
-  local marker="bench-move-$((++script_seq))" id
+  local marker="bench-move-$((++script_seq))"
   cat >"$work/$marker.js" <<SCRIPT
 var windows = workspace.clientList();
 for (var i = 0; i < windows.length; ++i) {
@@ -133,12 +139,7 @@ for (var i = 0; i < windows.length; ++i) {
 }
 print("$marker done");
 SCRIPT
-  id=$(gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript \
-         "$work/$marker.js" "$marker" | tr -dc 0-9)
-  gdbus call --session -d org.kde.KWin -o "/$id" -m org.kde.kwin.Script.run >/dev/null
-  wait_for 10 grep -q "$marker done" "$KWIN_LOG" || die "kwin ran no script"
-  gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript \
-    "$marker" >/dev/null
+  run_kwin_script "$marker" "$work/$marker.js"
 }
 locate_windows() {
   local line p x y w h
@@ -177,6 +178,7 @@ done
 sleep 0.5
 locate_windows
 for name in $clients; do [[ -n ${geometry[$name]-} ]] || die "kwin shows no window of $name"; done
+# A window on top of another goes to the free corner of the screen.
 if [[ $clients == *baseline* ]]; then
   read -r px py pw ph <<<"${geometry[program]}"
   read -r bx by bw bh <<<"${geometry[baseline]}"
