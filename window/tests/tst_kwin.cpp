@@ -68,8 +68,8 @@ public:
     bool done = false;
 
 public slots:
-    // One window as JSON (kwin passes the script's numbers on as integers or
-    // as doubles, as it sees fit; text keeps the call's signature fixed).
+    // One window as JSON text, so that the call's signature does not hang on
+    // how kwin's script engine hands numbers to D-Bus.
     Q_SCRIPTABLE void Report(const QString& window)
     {
         const QJsonObject o = QJsonDocument::fromJson(window.toUtf8()).object();
