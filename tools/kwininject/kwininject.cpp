@@ -1,0 +1,160 @@
+#include "kwininject.h"
+
+#include <wayland-client.h>
+
+#include "fake-input-client-protocol.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "deadline_clock.h"
+#include "paced_command_line.h"
+
+namespace kwininject {
+
+namespace {
+
+// Absolute motion came with version 3 of the interface.
+constexpr std::uint32_t AbsoluteMotionVersion = 3;
+
+// What the registry offers of fake input: its global's name and version.
+struct Offer {
+    std::uint32_t name = 0;
+    std::uint32_t version = 0;
+};
+
+void Global(void* data, wl_registry*, std::uint32_t name, const char* interface,
+            std::uint32_t version)
+{
+    if (std::string_view(interface) == org_kde_kwin_fake_input_interface.name)
+        *static_cast<Offer*>(data) = {name, version};
+}
+
+void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
+
+}  // namespace
+
+FakePointer::FakePointer(const char* display)
+{
+    display_ = wl_display_connect(display);
+    if (display_ == nullptr)
+        throw std::runtime_error(std::string("cannot connect to the Wayland compositor: ") +
+                                 std::strerror(errno));
+    Offer offer;
+    static const wl_registry_listener registryListener = {Global, GlobalRemove};
+    wl_registry* registry = wl_display_get_registry(display_);
+    wl_registry_add_listener(registry, &registryListener, &offer);
+    wl_display_roundtrip(display_);
+
+    const char* refusal =
+        offer.name == 0 ? "the compositor offers this client no org_kde_kwin_fake_input (kwin grants "
+                          "it to executables its desktop entries name, or to every client with "
+                          "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1)"
+        : offer.version < AbsoluteMotionVersion
+            ? "the compositor's org_kde_kwin_fake_input has no absolute motion (before version 3)"
+            : nullptr;
+    if (refusal != nullptr) {
+        wl_registry_destroy(registry);
+        wl_display_disconnect(display_);
+        throw std::runtime_error(refusal);
+    }
+    input_ = static_cast<org_kde_kwin_fake_input*>(wl_registry_bind(
+        registry, offer.name, &org_kde_kwin_fake_input_interface, AbsoluteMotionVersion));
+    wl_registry_destroy(registry);
+    // kwin ignores every request of a device before it is authenticated.
+    org_kde_kwin_fake_input_authenticate(input_, "mouse update rate tests",
+                                         "moves the pointer over the window under test");
+    Sync();
+}
+
+FakePointer::~FakePointer()
+{
+    org_kde_kwin_fake_input_destroy(input_);
+    wl_display_flush(display_);
+    wl_display_disconnect(display_);
+}
+
+void FakePointer::Motion(int x, int y)
+{
+    org_kde_kwin_fake_input_pointer_motion_absolute(input_, wl_fixed_from_int(x),
+                                                    wl_fixed_from_int(y));
+    last_ = std::pair(x, y);
+    Flush();
+}
+
+void FakePointer::Flush()
+{
+    // A full socket means the compositor is behind: wait until it reads.
+    while (wl_display_flush(display_) == -1) {
+        if (errno != EAGAIN)
+            throw std::runtime_error(std::string("lost the compositor: ") + std::strerror(errno));
+        pollfd writable{wl_display_get_fd(display_), POLLOUT, 0};
+        poll(&writable, 1, -1);
+    }
+}
+
+void FakePointer::Sync()
+{
+    if (wl_display_roundtrip(display_) == -1)
+        throw std::runtime_error(std::string("lost the compositor: ") +
+                                 std::strerror(wl_display_get_error(display_)));
+}
+
+void FakePointer::MoveTo(int x, int y)
+{
+    Motion(x, y);
+    Sync();
+}
+
+RunResult FakePointer::InjectMoves(const MoveRun& run)
+{
+    if (!(run.rateHz > 0.0) || !std::isfinite(run.rateHz))
+        throw std::invalid_argument("the rate must be a positive number of motions per second");
+    if (!pointer_pacing::HoldsTwoPixels(run.area))
+        throw std::invalid_argument("the area must hold at least two pixels");
+
+    // Start the walk where the last motion did not go, so the first one moves too.
+    long step = 0;
+    int x = 0, y = 0;
+    WalkPosition(run.area, step, x, y);
+    if (last_ == std::pair(x, y))
+        step = 1;
+
+    const pointer_pacing::Pacer pacer(run.rateHz);
+    for (long i = 0; i < run.count; ++i) {
+        pacer.SleepUntilTick(i);
+        WalkPosition(run.area, step++, x, y);
+        Motion(x, y);
+    }
+    const double seconds = pacer.SecondsSinceStart();
+    Sync();
+    return {run.count, seconds};
+}
+
+std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, MoveRun& run)
+{
+    return pointer_pacing::ParsePacedCommandLine(argc, argv, {run.rateHz, run.count, run.area});
+}
+
+std::optional<std::string> ParseRunLine(const std::string& line, MoveRun& run)
+{
+    std::istringstream words(line);
+    std::vector<std::string> arguments{"kwininject"};
+    for (std::string word; words >> word;)
+        arguments.push_back(word);
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), run);
+}
+
+}  // namespace kwininject

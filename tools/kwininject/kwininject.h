@@ -1,0 +1,83 @@
+// Real pointer input on kwin, KDE Plasma's compositor, through its fake-input
+// protocol: the connection authenticates once, then moves the pointer to
+// absolute positions of the global layout. kwin turns each motion into one
+// pointer motion event and one frame for the client under the pointer, as a
+// physical mouse's report; the protocol has no way to put several motions
+// into one frame.
+//
+// kwin offers the protocol only to the clients it trusts: an executable that
+// a desktop entry names with org_kde_kwin_fake_input among its
+// X-KDE-Wayland-Interfaces, or any client when kwin runs with
+// KWIN_WAYLAND_NO_PERMISSION_CHECKS=1.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "screen_walk.h"
+
+struct wl_display;
+struct org_kde_kwin_fake_input;
+
+namespace kwininject {
+
+// A rectangle of kwin's global layout in logical pixels, and the walk through it.
+using pointer_pacing::ScreenRect;
+using pointer_pacing::WalkPosition;
+
+struct MoveRun {
+    double rateHz = 1000.0;  // motions per second
+    long count = 0;          // motions to send
+    ScreenRect area;         // every motion lands inside it
+};
+
+struct RunResult {
+    long motions = 0;
+    double seconds = 0.0;  // from the first motion to the last
+};
+
+// A connection to kwin with its fake-input device; the device lives as long
+// as the connection.
+class FakePointer
+{
+public:
+    // Connects to `display` (a socket name or absolute path), or to the one
+    // WAYLAND_DISPLAY names when null, and authenticates. Throws
+    // std::runtime_error when there is no compositor or it does not offer
+    // this client fake input with absolute motion.
+    explicit FakePointer(const char* display = nullptr);
+    ~FakePointer();
+    FakePointer(const FakePointer&) = delete;
+    FakePointer& operator=(const FakePointer&) = delete;
+
+    // One motion to (x, y); returns once kwin has handled it.
+    void MoveTo(int x, int y);
+
+    // Sends run.count motions at a steady rate, each deadline absolute from
+    // the start on CLOCK_MONOTONIC so that late wake-ups do not add up; a new
+    // position for every motion; returns once kwin has handled all of them.
+    // Throws std::invalid_argument for a rate that is not positive or an area
+    // of fewer than two pixels, std::runtime_error when the connection fails.
+    RunResult InjectMoves(const MoveRun& run);
+
+    // Everything sent so far has been handled by kwin.
+    void Sync();
+
+private:
+    void Motion(int x, int y);
+    void Flush();
+
+    wl_display* display_ = nullptr;
+    org_kde_kwin_fake_input* input_ = nullptr;
+    std::optional<std::pair<int, int>> last_;  // where the last motion went
+};
+
+// Parses the command line of the kwininject tool; returns an error text, or
+// nothing on success.
+std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, MoveRun& run);
+
+// The same for one line of --stdin: the options separated by white space.
+std::optional<std::string> ParseRunLine(const std::string& line, MoveRun& run);
+
+}  // namespace kwininject

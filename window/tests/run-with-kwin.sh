@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Runs a command as a client of a private headless kwin (KDE Plasma's
+# compositor: one virtual 1280x1024 output, QPainter compositing, no lock
+# screen, no global shortcuts, no activities, no Xwayland) on a private D-Bus
+# session bus, so that the kwin tests need no Plasma session. kwin runs as
+# the command's own user, with runtime, configuration, data and cache folders
+# of its own; the command finds it through WAYLAND_DISPLAY, and its D-Bus
+# interfaces (org.kde.KWin: scripting and the rest) through
+# DBUS_SESSION_BUS_ADDRESS. KWIN_PID and KWIN_LOG name kwin's process and the
+# file its output goes to (what kwin scripts print lands there), for
+# benchmarks.
+#
+#   run-with-kwin.sh [--fake-input EXECUTABLE]... COMMAND [ARGUMENTS...]
+#
+# kwin offers its fake-input protocol only to the executables that a desktop
+# entry names with org_kde_kwin_fake_input among its X-KDE-Wayland-Interfaces:
+# the harness writes one such entry for COMMAND and one for each --fake-input.
+#
+# Run as root, kwin gives its main thread real-time priority (SCHED_RR), as it
+# does wherever it is allowed to.
+set -euo pipefail
+
+granted=()
+while [[ ${1-} == --fake-input ]]; do
+  granted+=("$2")
+  shift 2
+done
+(($#)) || { echo "usage: run-with-kwin.sh [--fake-input EXECUTABLE]... COMMAND [ARGUMENTS...]" >&2; exit 2; }
+granted+=("$1")
+
+work=$(mktemp -d)
+bus_pid= kwin_pid=
+cleanup() {
+  for pid in $kwin_pid $bus_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+die() { echo "run-with-kwin: $*" >&2; exit 1; }
+
+# Polls a command until it succeeds, for at most $1 seconds, while PID $2 lives.
+wait_for() {
+  local deadline=$((SECONDS + $1)) pid=$2
+  shift 2
+  until "$@" 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || return 1
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+runtime=$work/runtime
+mkdir -m 0700 "$runtime"
+mkdir -p "$work/home" "$work/config" "$work/cache" "$work/data/applications" "$work/bin"
+
+i=0
+for executable in "${granted[@]}"; do
+  path=$(type -P -- "$executable") && path=$(realpath -e -- "$path") ||
+    die "no executable $executable to grant fake input to"
+  i=$((i + 1))
+  cat >"$work/data/applications/fake-input-$i.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=$(basename -- "$path")
+NoDisplay=true
+Exec=$path
+X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
+ENTRY
+done
+
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" >"$work/bus.log" 2>&1 &
+bus_pid=$!
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus
+wait_for 10 "$bus_pid" gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+  -m org.freedesktop.DBus.GetId >/dev/null || die "the D-Bus session did not start: $(cat "$work/bus.log")"
+
+# Debian's kwin_wayland carries a file capability (cap_sys_resource, only to
+# raise its open-file limit) that a container may refuse at exec with
+# "Operation not permitted"; a plain copy carries none. The copy keeps the
+# name: kwin's own Qt platform plugin loads only in a program of that name.
+kwin=$(type -P kwin_wayland) || die "no kwin_wayland (package kwin-wayland, see scripts/install-deps)"
+cp "$kwin" "$work/bin/kwin_wayland"
+socket=wayland-kwin
+env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$runtime" \
+  XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+  XDG_DATA_HOME="$work/data" XDG_DATA_DIRS="${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
+  DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" KWIN_COMPOSE=Q \
+  "$work/bin/kwin_wayland" --virtual --width 1280 --height 1024 --socket "$socket" \
+  --no-lockscreen --no-global-shortcuts --no-kactivities >"$work/kwin.log" 2>&1 &
+kwin_pid=$!
+
+# The socket comes first; scripting on the bus once the workspace exists.
+wait_for 30 "$kwin_pid" test -S "$runtime/$socket" &&
+  wait_for 30 "$kwin_pid" gdbus introspect --session -d org.kde.KWin -o /Scripting >/dev/null ||
+  die "kwin did not start:"$'\n'"$(cat "$work/kwin.log")"
+
+export WAYLAND_DISPLAY=$socket XDG_RUNTIME_DIR=$runtime
+export KWIN_PID=$kwin_pid KWIN_LOG=$work/kwin.log
+export QT_QPA_PLATFORM=wayland
+unset DISPLAY
+
+status=0
+"$@" || status=$?
+((status == 0)) || { echo "run-with-kwin: kwin's log:" >&2; cat "$work/kwin.log" >&2; }
+exit "$status"
