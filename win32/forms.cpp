@@ -328,6 +328,8 @@ void TForm::OnLeftButtonDown(LPARAM position)
 void TForm::OnPaint()
 {
     const gdi::PaintDC paint(window_);
+    // The background first, where a longer text may have stood.
+    FillRect(paint.Get(), &paint.Dirty(), GetSysColorBrush(COLOR_BTNFACE));
     for (const auto& control : controls_) {
         const auto* label = dynamic_cast<const TLabel*>(control.get());
         RECT overlap{};
