@@ -89,8 +89,11 @@ void TControl::SetCaption(const std::string& caption)
     const RECT old = bounds_;
     bounds_ = SizedRect(bounds_.left, bounds_.top, AutoSize());
     Show();
-    form_.Invalidate(old);
-    form_.Invalidate(bounds_);
+    // The old and the new area share their top-left corner: one rectangle
+    // holds both, and one invalidation costs one request to the system.
+    RECT both{};
+    UnionRect(&both, &old, &bounds_);
+    form_.Invalidate(both);
     form_trace::CaptionSet(*this);
 }
 

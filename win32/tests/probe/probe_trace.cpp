@@ -21,12 +21,13 @@ void WriteControl(const char* kind, const TControl& control)
 
 }  // namespace
 
-void MoveRouted(const TComponent& sender, HWND receiver, LPARAM position)
+void MoveRouted(const TComponent& sender, HWND /*receiver*/, LPARAM /*position*/)
 {
-    POINT screen{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-    ClientToScreen(receiver, &screen);
-    std::fprintf(ProbeReport(), "move %ld|%.*s|%ld %ld\n", ++moves, static_cast<int>(sender.Name().size()),
-                 sender.Name().data(), screen.x, screen.y);
+    // The screen position of the message being handled, kept with the
+    // thread's queue: no round trip to the server per move.
+    const DWORD position = GetMessagePos();
+    std::fprintf(ProbeReport(), "move %ld|%.*s|%d %d\n", ++moves, static_cast<int>(sender.Name().size()),
+                 sender.Name().data(), static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)));
 }
 
 void CaptionSet(const TControl& control)
