@@ -179,7 +179,7 @@ WineProbe::~WineProbe()
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    if (!reportPath_.empty())
+    if (!reportPath_.empty() && std::getenv("MOUSE_RATE_KEEP_PROBE_REPORTS") == nullptr)
         unlink(reportPath_.c_str());
 }
 

@@ -1,6 +1,7 @@
 // The program under Wine for one test: started with its own environment,
 // its report read back line by line, closed as a window manager closes a
-// window, its exit code taken.
+// window, its exit code taken. The reports are removed afterwards unless
+// MOUSE_RATE_KEEP_PROBE_REPORTS is set (to look at them after a failure).
 #pragma once
 
 #include <sys/types.h>

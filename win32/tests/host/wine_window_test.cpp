@@ -72,6 +72,10 @@ public:
     {
         if (display_ == nullptr || !xinject::HasXTest(display_))
             throw std::runtime_error("no X display with XTest");
+        // Away from where the window will be, so that the pointer comes into
+        // it by real moves and not by the window appearing under it.
+        MoveTo({1, 1});
+        XSync(display_, False);
     }
     ~XPointer() { XCloseDisplay(display_); }
     XPointer(const XPointer&) = delete;
