@@ -251,11 +251,15 @@ TEST(WindowAutoSize, LongThenShortCaptionLeavesNoTrace)
     const Rect client = report.shown->client;
     for (int i = 0; i < 4; ++i)
         report = SyncAt(probe, pointer, OnClient(report, 10 + i, 300));
-    report = probe.WaitFor([](const ProbeReport& r) { return r.captions.size() >= 6; });
     std::vector<ProbeReport::Control> label1;
-    for (const auto& c : report.captions)
-        if (c.name == "Label1")
-            label1.push_back(c);
+    const auto label1Captions = [&label1](const ProbeReport& r) {
+        label1.clear();
+        for (const auto& c : r.captions)
+            if (c.name == "Label1")
+                label1.push_back(c);
+        return label1.size() >= 3;
+    };
+    report = probe.WaitFor(label1Captions);
     ASSERT_EQ(label1.size(), 3u);
     EXPECT_EQ(label1[0].caption, "8");
     EXPECT_EQ(label1[1].caption, "9000000000000000000");
