@@ -410,13 +410,15 @@ struct CaptureCase {
     bool captures;
 };
 
+void PrintTo(const CaptureCase& c, std::ostream* out) { *out << c.name; }
+
 class Capture : public testing::TestWithParam<CaptureCase>
 {
 };
 
-// Pressed on a component, dragged out of the window: with the left button
-// the moves outside still go to that component until the release; with the
-// right or the middle button none outside is handled.
+// Pressed on a component, dragged across the form and out of the window:
+// with the left button every move goes to that component until the release;
+// with the right or the middle button none outside is handled.
 TEST_P(Capture, DragOutsideTheWindow)
 {
     const CaptureCase& c = GetParam();
@@ -452,6 +454,10 @@ TEST_P(Capture, DragOutsideTheWindow)
     for (std::size_t k = before; k < report.moves.size(); ++k) {
         const auto& move = report.moves[k];
         const bool inWindow = window.Contains(move.x, move.y);
+        if (c.captures) {
+            // Over the bare form or another control too, until the release.
+            EXPECT_EQ(move.component, pressedOn) << "a captured move at " << move.x << "," << move.y;
+        }
         if (!inWindow) {
             ++outside;
             EXPECT_TRUE(c.captures) << "move outside at " << move.x << "," << move.y << " without capture";
@@ -540,6 +546,8 @@ struct DecimalCase {
     char markAtStart;
     bool changeInProcess;  // after the third move: "," and WM_SETTINGCHANGE
 };
+
+void PrintTo(const DecimalCase& c, std::ostream* out) { *out << c.name; }
 
 class DecimalMark : public testing::TestWithParam<DecimalCase>
 {
