@@ -88,7 +88,7 @@ void TControl::SetCaption(const std::string& caption)
     caption_ = caption;
     const RECT old = bounds_;
     bounds_ = SizedRect(bounds_.left, bounds_.top, AutoSize());
-    Show();
+    ApplyToWindow();
     // The old and the new area share their top-left corner: one rectangle
     // holds both, and one invalidation costs one request to the system.
     RECT both{};
@@ -110,7 +110,7 @@ SIZE TLabel::AutoSize() const
     return SIZE{box.right - box.left, box.bottom - box.top};
 }
 
-void TLabel::Show()
+void TLabel::ApplyToWindow()
 {
     // The form paints labels; the invalidation is enough.
 }
@@ -151,11 +151,11 @@ void TStaticText::Scale()
     TControl::Scale();
     if (window_ != nullptr) {
         SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-        Show();
+        ApplyToWindow();
     }
 }
 
-void TStaticText::Show()
+void TStaticText::ApplyToWindow()
 {
     if (window_ == nullptr)
         return;

@@ -63,7 +63,8 @@ protected:
 
 private:
     virtual SIZE AutoSize() const = 0;
-    virtual void Show() = 0;
+    // Hands the caption and the bounds to the control's own window, if it has one.
+    virtual void ApplyToWindow() = 0;
 };
 
 // A label without a window of its own: the form paints it and routes the
@@ -77,7 +78,7 @@ public:
 
 private:
     SIZE AutoSize() const override;
-    void Show() override;
+    void ApplyToWindow() override;
 };
 
 // A STATIC child window with SS_NOTIFY, so that it takes the mouse moves over it.
@@ -93,7 +94,7 @@ public:
 
 private:
     SIZE AutoSize() const override;
-    void Show() override;
+    void ApplyToWindow() override;
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND window_ = nullptr;
