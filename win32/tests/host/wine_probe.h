@@ -1,0 +1,92 @@
+// The program under Wine for one test: started with its own environment,
+// its report read back line by line, closed as a window manager closes a
+// window, its exit code taken. The reports are removed afterwards unless
+// MOUSE_RATE_KEEP_PROBE_REPORTS is set (to look at them after a failure).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    bool operator==(const Rect&) const = default;
+};
+
+// What the probe reported (see win32/tests/probe/probe_report.h).
+struct ProbeReport {
+    struct Shown {
+        int dpi = 0;
+        Rect window, client, virtualScreen;
+        unsigned long style = 0, exStyle = 0;
+        bool icon = false;
+        std::string caption;
+    };
+    struct Control {
+        std::string name;
+        Rect bounds;  // form client pixels
+        std::string caption;
+        std::size_t line = 0;
+    };
+    struct Move {
+        long n = 0;
+        std::string component;
+        int x = 0, y = 0;  // screen
+        std::size_t line = 0;
+    };
+    struct Box {
+        Rect frame, ok;
+        bool captureHeld = false;
+        std::string title, text;
+        std::size_t line = 0;
+    };
+
+    std::optional<Shown> shown;
+    std::map<std::string, Control> controls;  // as first shown
+    std::vector<Control> captions;            // every caption set, in order
+    std::vector<Move> moves;
+    std::optional<Box> box;
+    std::optional<std::size_t> settingChangeLine;
+    std::size_t lines = 0;
+
+    static ProbeReport Parse(const std::string& text);
+    const Control& ControlNamed(const std::string& name) const;
+};
+
+class WineProbe
+{
+public:
+    // Starts `exe` under Wine with `environment` ("NAME=value") added; with a
+    // report, the probe writes there.
+    WineProbe(const std::string& exe, const std::vector<std::string>& environment, bool withReport = true);
+    ~WineProbe();
+    WineProbe(const WineProbe&) = delete;
+    WineProbe& operator=(const WineProbe&) = delete;
+
+    ProbeReport Report() const;
+    // Polls the report until `done` holds; the last report either way.
+    ProbeReport WaitFor(const std::function<bool(const ProbeReport&)>& done,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    // Closes the window (WM_DELETE_WINDOW) and returns the process's exit
+    // code; -1 when it did not end in time.
+    int Close();
+
+private:
+    pid_t pid_ = -1;
+    std::string reportPath_;
+};
+
+// The session of Wine the tests share: the private prefix's wineserver kept
+// running between probes, stopped (wineserver -k) when the tests end.
+void StartWineSession();
+void EndWineSession();
+// Runs a Wine program of the prefix (such as "reg"), waits for it.
+int RunWine(const std::vector<std::string>& arguments);

@@ -1,0 +1,150 @@
+// mouse-update-rate for the Wine tests: the shipped program's sources built
+// with the form trace, a scripted counter and a report of what happened.
+// The environment sets it up (none of it exists in the shipped program):
+//   MOUSE_RATE_PROBE_REPORT     the report file (a Windows path)
+//   MOUSE_RATE_PROBE_FREQUENCY  counter ticks per second (10 MHz)
+//   MOUSE_RATE_PROBE_STEPS      ticks added at each reading, in turn ("80000": 8 ms)
+//   MOUSE_RATE_PROBE_THROW_AT   the reading (1 = first) that throws once
+//   MOUSE_RATE_PROBE_DECIMAL_AT after this reading, the user's decimal symbol
+//                               becomes "," in process and WM_SETTINGCHANGE follows
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "move_meter.h"
+#include "probe_report.h"
+#include "tform1.h"
+
+namespace {
+
+std::FILE* report = nullptr;
+std::int64_t frequency = 10'000'000;
+std::vector<std::int64_t> steps{80'000};
+std::int64_t ticks = 0;
+long reads = 0;
+long throwAt = 0;
+long decimalAt = 0;
+bool decimalPending = false;
+
+std::int64_t Frequency() { return frequency; }
+
+std::int64_t Read()
+{
+    ++reads;
+    if (reads == throwAt)
+        throw std::runtime_error("The counter could not be read.");
+    ticks += steps[static_cast<std::size_t>(reads - 1) % steps.size()];
+    if (reads == decimalAt)
+        decimalPending = true;
+    return ticks;
+}
+
+long NumberFromEnvironment(const char* name, long fallback)
+{
+    const char* text = std::getenv(name);
+    return text != nullptr ? std::strtol(text, nullptr, 10) : fallback;
+}
+
+std::vector<std::int64_t> StepsFromEnvironment()
+{
+    std::vector<std::int64_t> list;
+    if (const char* text = std::getenv("MOUSE_RATE_PROBE_STEPS")) {
+        for (char* end = nullptr; *text != '\0'; text = *end == ',' ? end + 1 : end) {
+            list.push_back(std::strtoll(text, &end, 10));
+            if (end == text)
+                break;
+        }
+    }
+    if (list.empty())
+        list.push_back(80'000);
+    return list;
+}
+
+// The decimal symbol changed as the regional settings would change it, then
+// the broadcast that tells the program; restored at exit so that the prefix
+// keeps the locale's own.
+void ChangeDecimalSymbol()
+{
+    SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L",");
+    if (Form1 != nullptr)
+        SendMessageW(Form1->Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+    std::fprintf(report, "settingchange\n");
+}
+
+void RestoreDecimalSymbol()
+{
+    if (decimalAt > 0)
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\International", L"sDecimal");
+}
+
+// The error box, found by its dialog class while its own message loop runs.
+void ReportErrorBox()
+{
+    static bool reported = false;
+    if (reported)
+        return;
+    HWND box = nullptr;
+    while ((box = FindWindowExW(nullptr, box, L"#32770", nullptr)) != nullptr) {
+        if (GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId() && IsWindowVisible(box))
+            break;
+    }
+    if (box == nullptr)
+        return;
+    reported = true;
+    RECT frame{}, ok{};
+    GetWindowRect(box, &frame);
+    GetWindowRect(GetDlgItem(box, IDOK), &ok);
+    wchar_t title[256] = {}, text[512] = {};
+    GetWindowTextW(box, title, 256);
+    GetDlgItemTextW(box, 0xFFFF, text, 512);  // the message's static
+    std::fprintf(report, "box %ld %ld %ld %ld|%ld %ld %ld %ld|%d|%ls|%ls\n", frame.left, frame.top, frame.right,
+                 frame.bottom, ok.left, ok.top, ok.right, ok.bottom, GetCapture() != nullptr ? 1 : 0, title, text);
+}
+
+void CALLBACK OnProbeTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (decimalPending) {
+        decimalPending = false;
+        ChangeDecimalSymbol();
+    }
+    ReportErrorBox();
+    FlushProbeReport();
+}
+
+}  // namespace
+
+std::FILE* ProbeReport() { return report; }
+
+void FlushProbeReport()
+{
+    if (report != nullptr)
+        std::fflush(report);
+}
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    const char* path = std::getenv("MOUSE_RATE_PROBE_REPORT");
+    report = std::fopen(path != nullptr ? path : "NUL", "wb");
+    if (report == nullptr)
+        return 3;
+    static char buffer[1 << 20];
+    std::setvbuf(report, buffer, _IOFBF, sizeof buffer);
+    frequency = NumberFromEnvironment("MOUSE_RATE_PROBE_FREQUENCY", frequency);
+    steps = StepsFromEnvironment();
+    throwAt = NumberFromEnvironment("MOUSE_RATE_PROBE_THROW_AT", 0);
+    decimalAt = NumberFromEnvironment("MOUSE_RATE_PROBE_DECIMAL_AT", 0);
+    SetMeterCounter({&Frequency, &Read});
+    SetTimer(nullptr, 0, 20, &OnProbeTimer);
+
+    const int exitCode = RunApplication();
+    RestoreDecimalSymbol();
+    std::fprintf(report, "exit %d\n", exitCode);
+    std::fclose(report);
+    return exitCode;
+}

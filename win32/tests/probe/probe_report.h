@@ -1,0 +1,15 @@
+// The tests' build of the program writes what it does to a report file named
+// in MOUSE_RATE_PROBE_REPORT, one fact per line, buffered and flushed by a
+// thread timer whenever the message queue is idle (and at exit):
+//   shown DPI|L T R B (window)|L T R B (client, screen)|STYLE|EXSTYLE|ICON|VL VT VW VH (virtual screen)|CAPTION
+//   control NAME|L T R B (form client)|CAPTION        after start, one per control
+//   caption NAME|L T R B|CAPTION                      each caption set
+//   move N|COMPONENT|X Y (screen)                     each routed WM_MOUSEMOVE
+//   box L T R B|OKL OKT OKR OKB|CAPTURE|TITLE|TEXT     an error box, once it is up
+//   settingchange                                      the decimal symbol changed in process
+#pragma once
+
+#include <cstdio>
+
+std::FILE* ProbeReport();
+void FlushProbeReport();

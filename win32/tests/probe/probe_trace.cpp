@@ -1,0 +1,60 @@
+// The form trace of the tests' build: each fact to the probe's report.
+#include "form_trace.h"
+
+#include <string>
+
+#include "forms.h"
+#include "probe_report.h"
+
+namespace form_trace {
+
+namespace {
+
+long moves = 0;
+
+void WriteControl(const char* kind, const TControl& control)
+{
+    const RECT r = control.BoundsRect();
+    std::fprintf(ProbeReport(), "%s %.*s|%ld %ld %ld %ld|%s\n", kind, static_cast<int>(control.Name().size()),
+                 control.Name().data(), r.left, r.top, r.right, r.bottom, control.Caption().c_str());
+}
+
+}  // namespace
+
+void MoveRouted(const TComponent& sender, HWND /*receiver*/, LPARAM /*position*/)
+{
+    // The screen position of the message being handled, kept with the
+    // thread's queue: no round trip to the server per move.
+    const DWORD position = GetMessagePos();
+    std::fprintf(ProbeReport(), "move %ld|%.*s|%d %d\n", ++moves, static_cast<int>(sender.Name().size()),
+                 sender.Name().data(), static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)));
+}
+
+void CaptionSet(const TControl& control)
+{
+    WriteControl("caption", control);
+}
+
+void Shown(const TForm& form)
+{
+    const HWND window = form.Handle();
+    RECT frame{}, client{};
+    GetWindowRect(window, &frame);
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    wchar_t caption[256] = {};
+    GetWindowTextW(window, caption, 256);
+    const bool icon = LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, 32, 32, 0) != nullptr &&
+                      GetClassLongPtrW(window, GCLP_HICON) != 0;
+    std::fprintf(ProbeReport(), "shown %u|%ld %ld %ld %ld|%ld %ld %ld %ld|%lx|%lx|%d|%d %d %d %d|%ls\n",
+                 form.Dpi(), frame.left, frame.top, frame.right, frame.bottom, client.left, client.top,
+                 client.right, client.bottom, static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)),
+                 static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)), icon ? 1 : 0,
+                 GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                 GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN), caption);
+    for (const auto& control : form.Controls())
+        WriteControl("control", *control);
+    FlushProbeReport();
+}
+
+}  // namespace form_trace
