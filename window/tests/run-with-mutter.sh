@@ -9,7 +9,8 @@
 # user. Settings come from the built-in defaults, not the user's dconf.
 #
 # The command gets WAYLAND_DISPLAY (the socket's absolute path) and
-# DBUS_SESSION_BUS_ADDRESS (the private bus, where mutterinject finds mutter).
+# DBUS_SESSION_BUS_ADDRESS (the private bus, where mutterinject finds mutter)
+# and COMPOSITOR_PID (for benchmarks).
 set -euo pipefail
 
 work=$(mktemp -d)
@@ -69,7 +70,7 @@ for _ in $(seq 300); do
 done
 ready || die "mutter offered no socket or no remote desktop:" "$work/mutter.log" "$work/pipewire.log"
 
-export WAYLAND_DISPLAY=$runtime/$socket_name DBUS_SESSION_BUS_ADDRESS=$bus
+export WAYLAND_DISPLAY=$runtime/$socket_name DBUS_SESSION_BUS_ADDRESS=$bus COMPOSITOR_PID=$mutter_pid
 export QT_QPA_PLATFORM=wayland
 export XDG_RUNTIME_DIR="$work/client-runtime"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"

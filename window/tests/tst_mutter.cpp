@@ -155,9 +155,13 @@ std::optional<QPoint> TestMutter::EnterAt(QPoint screen)
         QTest::qWait(5);
     enters_->Forget();
     pointer_->MoveTo(screen.x(), screen.y());
-    // The enter follows at once, if it comes at all: mutter has handled the motion.
+    // The enter follows at once, if it comes at all: mutter has handled the
+    // motion. After a visit to Qt's frame, Qt brings an enter with no position
+    // first and the real one right after it: the last one counts.
     for (int waited = 0; waited < 400 && !enters_->Entered(); waited += 5)
         QTest::qWait(5);
+    if (enters_->Entered())
+        QTest::qWait(20);
     return enters_->Entered();
 }
 
