@@ -120,6 +120,10 @@ private:
     // widget is shown) tells a script that knows where it put the pointer.
     static void ReportEnter(const QEnterEvent* enter)
     {
+        // When the pointer comes from Qt's own window frame, Qt brings an
+        // enter with no position (all zero) before the real one.
+        if (enter->position().isNull() && enter->globalPosition().isNull())
+            return;
         const QPoint at = enter->position().toPoint();
         WriteBenchFact("pointer_enter %d %d", at.x(), at.y());
     }

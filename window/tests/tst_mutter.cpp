@@ -130,6 +130,8 @@ private slots:
     void clientAreaHasTheLayoutsSize_data();
     void clientAreaHasTheLayoutsSize();
     void titleIsTheLayouts();
+    void eachComponentTakesItsMoves_data();
+    void eachComponentTakesItsMoves();
     void motionsAreHandledOnceInOrder_data();
     void motionsAreHandledOnceInOrder();
 
@@ -286,6 +288,41 @@ void TestMutter::clientAreaHasTheLayoutsSize()
 void TestMutter::titleIsTheLayouts()
 {
     QCOMPARE(Form1->windowHandle()->title(), QString::fromLatin1(Title));
+}
+
+void TestMutter::eachComponentTakesItsMoves_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"Form1", "Label1", "Label3", "Label2", "Label4", "Label5", "Label6",
+                             "Label9", "StaticText1"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A move over a control is that control's, once; the static text has a
+// window (a surface) of its own.
+void TestMutter::eachComponentTakesItsMoves()
+{
+    QFETCH(QString, name);
+    const bool form = name == QLatin1String("Form1");
+    TControl* control = form ? nullptr : Form1->findChild<TControl*>(name);
+    QVERIFY(form || control != nullptr);
+    // The form's own spot: bare client area between the readouts and the text.
+    const QPoint spot = form ? QPoint(180, 200) : control->geometry().center();
+    QCOMPARE(Form1->childAt(spot), static_cast<QWidget*>(control));
+    pointer_->MoveTo(OnScreen(spot).x(), OnScreen(spot).y());
+    WaitUntilQuiet();
+
+    const long reads = counting_counter::Reads;
+    int moves = 0;
+    const QMetaObject::Connection counting =
+        form ? connect(Form1, &TForm::OnMouseMove, this, [&moves] { ++moves; })
+             : connect(control, &TControl::OnMouseMove, this, [&moves] { ++moves; });
+    pointer_->MoveTo(OnScreen(spot).x() + 1, OnScreen(spot).y());
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, reads + 1, WaitMs);
+    WaitUntilQuiet();
+    disconnect(counting);
+    QCOMPARE(counting_counter::Reads, reads + 1);
+    QCOMPARE(moves, 1);
 }
 
 void TestMutter::motionsAreHandledOnceInOrder_data()
