@@ -2,8 +2,8 @@
 // through run-with-mutter.sh), driven by mutter's remote-desktop pointer.
 // mutter has no way to ask it where a window is or what it is called, so the
 // test finds the client area by where the pointer enters it, and checks its
-// extent by the pointer too. At 125 Hz and 1 kHz every motion is handled once; at
-// 8 kHz mutter withholds the pointer from a window whose answer to its
+// extent by the pointer too. At 125 Hz and 1 kHz every motion is handled
+// once; at 8 kHz mutter withholds the pointer from a window whose answer to its
 // liveness ping comes late, so there only order and no double handling are
 // required, and the share handled is reported.
 #include <QEnterEvent>
@@ -48,7 +48,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == form_ && event->type() == QEvent::Enter) {
-            entered_ = static_cast<QEnterEvent*>(event)->position().toPoint();
+            // Coming from Qt's own frame, Qt brings an enter with no position
+            // (a zero global position) before the real one.
+            const auto* enter = static_cast<QEnterEvent*>(event);
+            if (!enter->globalPosition().isNull())
+                entered_ = enter->position().toPoint();
             inside_ = true;
         } else if (watched == form_ && event->type() == QEvent::Leave) {
             inside_ = false;
@@ -138,8 +142,8 @@ private slots:
 private:
     QPoint OnScreen(QPoint client) const { return origin_ + client; }
     // Moves the pointer to `screen` from a spot outside the window, so that
-    // it arrives as an enter and not as a motion; returns where it entered
-    // the client area, if it did.
+    // it enters the window there; returns where it entered the client area,
+    // if it did.
     std::optional<QPoint> EnterAt(QPoint screen);
     std::optional<QPoint> FindClientArea();
 
@@ -158,12 +162,9 @@ std::optional<QPoint> TestMutter::EnterAt(QPoint screen)
     enters_->Forget();
     pointer_->MoveTo(screen.x(), screen.y());
     // The enter follows at once, if it comes at all: mutter has handled the
-    // motion. After a visit to Qt's frame, Qt brings an enter with no position
-    // first and the real one right after it: the last one counts.
+    // motion.
     for (int waited = 0; waited < 400 && !enters_->Entered(); waited += 5)
         QTest::qWait(5);
-    if (enters_->Entered())
-        QTest::qWait(20);
     return enters_->Entered();
 }
 
