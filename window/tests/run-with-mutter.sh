@@ -10,7 +10,8 @@
 #
 # The command gets WAYLAND_DISPLAY (the socket's absolute path) and
 # DBUS_SESSION_BUS_ADDRESS (the private bus, where mutterinject finds mutter)
-# and COMPOSITOR_PID (for benchmarks).
+# and COMPOSITOR_PID (for benchmarks). With MUTTER_TEST_LOG set, a command
+# that fails is followed by mutter's log.
 set -euo pipefail
 
 work=$(mktemp -d)
