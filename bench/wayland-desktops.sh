@@ -81,9 +81,12 @@ program_bin=$build_dir/bench/mouse-update-rate-counting
 baseline_bin=$build_dir/bench/wayland-baseline
 driver_bin=$build_dir/bench/pointer-driver
 [[ -n ${COMPOSITOR_PID:-} ]] || die "the harness gave no COMPOSITOR_PID"
+# The middle of the one monitor each harness makes, and its bottom-right
+# corner: mutter shows a new window at the top-left for a moment before it
+# centres it, so the pointer waits at the other end.
 case $desktop in
-  sway) middle="640 512" ;;   # run-with-sway.sh: one 1280x1024 output
-  mutter) middle="320 240" ;; # run-with-mutter.sh: one 640x480 monitor
+  sway) middle="640 512" corner="1279 1023" ;;
+  mutter) middle="320 240" corner="639 479" ;;
   *) die "unknown desktop $desktop" ;;
 esac
 
@@ -153,7 +156,7 @@ for ((round = 1; round <= rounds; ++round)); do
     : >"$work/report"
     seq_no=0
     # The pointer waits in a corner, outside every window, while the client starts.
-    drive move 1 1
+    drive move $corner
     MOUSE_RATE_BENCH_REPORT=$work/report MOUSE_RATE_BENCH_TIMES=$work/times MOUSE_RATE_BENCH_ROUTE=$route \
       MOUSE_RATE_BENCH_T0_NS=$(date +%s%N) "$bin" >"$work/$name.log" 2>&1 &
     client_pid=$!
