@@ -163,18 +163,29 @@ for ((round = 1; round <= rounds; ++round)); do
     wait_for 20 has_fact first_paint_ms || die "$name showed no window: $(cat "$work/$name.log")"
     first_paint=$(fact first_paint_ms)
     sleep 0.5  # the compositor places the window once it knows its size
-    # Where the pointer enters tells where the client area is (mutter shows a
-    # window at the origin for a moment before it centres it: only an enter
-    # after this move counts; after a visit to its frame, Qt brings an enter
-    # with no position first and the real one right after it).
-    enters=$(grep -c '^pointer_enter ' "$work/report" || true)
-    drive move $middle
-    wait_for 5 eval '(($(grep -c "^pointer_enter " "$work/report") > enters))' ||
-      die "the pointer at $middle did not enter $name's window"
-    sleep 0.2
-    read -r ex ey <<<"$(fact pointer_enter)"
-    read -r mx my <<<"$middle"
-    ox=$((mx - ex)) oy=$((my - ey))
+    # Where the pointer enters tells where the client area is. mutter shows
+    # a new window at the top-left for a moment before it centres it, and
+    # after a visit to its own frame Qt brings an enter with no position
+    # first: two probes from the corner must agree. (The bare client reports
+    # its first enter only, which is the real one.)
+    origin= previous=
+    probes=10
+    [[ $name == baseline ]] && probes=1
+    for ((probe = 0; probe < probes; ++probe)); do
+      drive move $corner
+      enters=$(grep -c '^pointer_enter ' "$work/report" || true)
+      drive move $middle
+      wait_for 5 eval '(($(grep -c "^pointer_enter " "$work/report") > enters))' ||
+        die "the pointer at $middle did not enter $name's window"
+      sleep 0.2
+      read -r ex ey <<<"$(fact pointer_enter)"
+      read -r mx my <<<"$middle"
+      origin="$((mx - ex)) $((my - ey))"
+      [[ $origin == "$previous" ]] && break
+      previous=$origin
+      sleep 0.3
+    done
+    read -r ox oy <<<"$origin"
     # A bare strip of the client area, below the program's controls.
     area="$((ox + 8)) $((oy + 256)) 340 56"
     [[ -n ${BENCH_DEBUG:-} ]] && echo "$name entered at $ex $ey: area $area" >&2
