@@ -163,31 +163,35 @@ for ((round = 1; round <= rounds; ++round)); do
     wait_for 20 has_fact first_paint_ms || die "$name showed no window: $(cat "$work/$name.log")"
     first_paint=$(fact first_paint_ms)
     sleep 0.5  # the compositor places the window once it knows its size
-    # Where the pointer enters tells where the client area is. mutter shows
-    # a new window at the top-left for a moment before it centres it, and
-    # after a visit to its own frame Qt brings an enter with no position
-    # first: two probes from the corner must agree. (The bare client reports
-    # its first enter only, which is the real one.)
-    origin= previous=
-    probes=10
-    [[ $name == baseline ]] && probes=1
-    for ((probe = 0; probe < probes; ++probe)); do
+    # Where the pointer enters tells where the client area is. mutter may
+    # show a new window at the top-left and centre it later, and after a
+    # visit to its own frame Qt brings an enter with no position first: the
+    # strip found must then take a move, or the search starts again.
+    strip_ok=0
+    for ((attempt = 0; attempt < 10 && !strip_ok; ++attempt)); do
       drive move $corner
       enters=$(grep -c '^pointer_enter ' "$work/report" || true)
       drive move $middle
-      wait_for 5 eval '(($(grep -c "^pointer_enter " "$work/report") > enters))' ||
-        die "the pointer at $middle did not enter $name's window"
-      sleep 0.2
+      if [[ $name == baseline ]] && ((attempt > 0)); then
+        sleep 0.3  # it reports its first enter only
+      else
+        wait_for 5 eval '(($(grep -c "^pointer_enter " "$work/report") > enters))' ||
+          die "the pointer at $middle did not enter $name's window"
+        sleep 0.2
+      fi
       read -r ex ey <<<"$(fact pointer_enter)"
       read -r mx my <<<"$middle"
-      origin="$((mx - ex)) $((my - ey))"
-      [[ $origin == "$previous" ]] && break
-      previous=$origin
+      ox=$((mx - ex)) oy=$((my - ey))
+      # A bare strip of the client area, below the program's controls.
+      area="$((ox + 8)) $((oy + 256)) 340 56"
+      count_moves; m0=$moves
+      drive move $((ox + 20)) $((oy + 280))
+      drive move $((ox + 21)) $((oy + 280))
       sleep 0.3
+      count_moves
+      ((moves > m0)) && strip_ok=1 || sleep 0.5
     done
-    read -r ox oy <<<"$origin"
-    # A bare strip of the client area, below the program's controls.
-    area="$((ox + 8)) $((oy + 256)) 340 56"
+    ((strip_ok)) || die "$name's window took no move where the pointer entered it"
     [[ -n ${BENCH_DEBUG:-} ]] && echo "$name entered at $ex $ey: area $area" >&2
     drive run 1000 500 $area  # warm-up
     for rate in $rates; do
