@@ -221,9 +221,17 @@ void TestMutter::initTestCase()
     }
     QVERIFY2(!Form1->underMouse(), "the window covers every corner of the monitor");
 
-    const std::optional<QPoint> origin = FindClientArea();
-    QVERIFY2(origin.has_value(), "the pointer entered the client area nowhere on the monitor");
-    origin_ = *origin;
+    // mutter may show a new window at the top-left and centre it later: the
+    // place found must still hold a moment later.
+    bool settled = false;
+    for (int attempt = 0; attempt < 5 && !settled; ++attempt) {
+        const std::optional<QPoint> origin = FindClientArea();
+        QVERIFY2(origin.has_value(), "the pointer entered the client area nowhere on the monitor");
+        origin_ = *origin;
+        QTest::qWait(500);
+        settled = EnterAt(OnScreen(EntryPoint)) == std::optional<QPoint>(EntryPoint);
+    }
+    QVERIFY2(settled, "the window kept moving");
     qInfo("client area at %d,%d on the monitor", origin_.x(), origin_.y());
 }
 
