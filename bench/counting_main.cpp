@@ -2,8 +2,9 @@
 // whole-program benchmark. The meter's counter read happens exactly once per
 // handled move, so a counting reader counts handler runs and keeps the time
 // of each; an application-wide event filter counts paints of the readouts,
-// notes each new text a readout paints ("painted Label2 8E3"), the first paint
-// and the geometry of the window. Figures go out through bench_report.h.
+// notes each new text a readout paints ("painted Label2 8E3"), the first paint,
+// the geometry of the window and where the pointer entered it. Figures
+// go out through bench_report.h.
 //
 // MOUSE_RATE_BENCH_ROUTE=qt runs it on Qt's own motion path instead of the
 // direct one, for comparison; MOUSE_RATE_BENCH_AT="X Y" places the window's
@@ -14,10 +15,12 @@
 #include "move_meter.h"
 
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QObject>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <chrono>
 #include <cstdio>
@@ -58,6 +61,9 @@ protected:
             CountPaint(static_cast<QWidget*>(watched));
         else if (event->type() == QEvent::Show && watched->objectName() == QLatin1StringView("Form1"))
             PlaceWindow(static_cast<QWidget*>(watched));
+        else if (event->type() == QEvent::Enter && event->spontaneous() &&
+                 watched->isWindowType() && static_cast<QWindow*>(watched)->parent() == nullptr)
+            ReportEnter(static_cast<QEnterEvent*>(event));
         return false;
     }
 
@@ -107,6 +113,19 @@ private:
                        window->height());
         if (const QScreen* screen = window->screen())
             WriteBenchFact("refresh_hz %.2f", screen->refreshRate());
+    }
+
+    // On Wayland a client cannot learn where its window is: an enter from the
+    // platform into the top-level window (not the one Qt makes up when a
+    // widget is shown) tells a script that knows where it put the pointer.
+    static void ReportEnter(const QEnterEvent* enter)
+    {
+        // When the pointer comes from Qt's own window frame, Qt brings an
+        // enter with no position (all zero) before the real one.
+        if (enter->position().isNull() && enter->globalPosition().isNull())
+            return;
+        const QPoint at = enter->position().toPoint();
+        WriteBenchFact("pointer_enter %d %d", at.x(), at.y());
     }
 
     bool firstPaintSeen = false;

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QString>
 
+#include "window_hover_source.h"
+
 #ifdef MOUSE_RATE_XCB_MOTION
 #include "xcb_motion_source.h"
 #endif
@@ -12,8 +14,10 @@ std::unique_ptr<MotionSource> StartDirectMotion(TForm& form)
 #ifdef MOUSE_RATE_XCB_MOTION
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         return XcbMotionSource::Start(form);
-#else
-    (void)form;
 #endif
+    // Wayland gives a client no pointer of its own to read: the moves come
+    // through Qt's plugin, and are taken before Qt's widget routing.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        return WindowHoverSource::Start(form);
     return nullptr;
 }

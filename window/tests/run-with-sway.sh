@@ -51,7 +51,7 @@ for _ in $(seq 200); do
 done
 [[ -n $socket && -n $ipc ]] || { echo "sway offered no sockets:" >&2; cat "$work/sway.log" >&2; exit 1; }
 
-export WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc
+export WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc COMPOSITOR_PID=$sway_pid
 export QT_QPA_PLATFORM=wayland
 export XDG_RUNTIME_DIR="$work/client-runtime"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"

@@ -1,0 +1,400 @@
+// The main window as a client of GNOME's compositor (a headless mutter,
+// through run-with-mutter.sh), driven by mutter's remote-desktop pointer.
+// mutter has no way to ask it where a window is or what it is called, so the
+// test finds the client area by where the pointer enters it, and checks its
+// extent by the pointer too. At 125 Hz and 1 kHz every motion is handled
+// once; at 8 kHz mutter withholds the pointer from a window whose answer to its
+// liveness ping comes late, so there only order and no double handling are
+// required, and the share handled is reported.
+#include <QEnterEvent>
+#include <QFile>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "counting_counter.h"
+#include "mutterinject.h"
+#include "tapplication.h"
+#include "tcontrol.h"
+#include "tform1.h"
+
+namespace {
+
+constexpr int WaitMs = 10'000;
+constexpr const char* Title = "mouse update rate";
+constexpr QSize ClientSize(363, 320);
+// The virtual monitor run-with-mutter.sh gives mutter, at the origin.
+constexpr QRect Monitor(0, 0, 640, 480);
+// Walks stay in the bare client area below every control.
+constexpr QRect WalkArea(8, 256, 340, 56);
+// Where in the client area the pointer enters before the first moves.
+constexpr QPoint EntryPoint(4, 4);
+
+// Enters of the pointer into the form's client area, with where they were.
+class EnterWatch : public QObject
+{
+public:
+    explicit EnterWatch(QWidget* form) : form_(form) { form->installEventFilter(this); }
+
+    std::optional<QPoint> Entered() const { return entered_; }
+    bool Inside() const { return inside_; }
+    void Forget() { entered_.reset(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == form_ && event->type() == QEvent::Enter) {
+            // Coming from Qt's own frame, Qt brings an enter with no position
+            // (a zero global position) before the real one.
+            const auto* enter = static_cast<QEnterEvent*>(event);
+            if (!enter->globalPosition().isNull())
+                entered_ = enter->position().toPoint();
+            inside_ = true;
+        } else if (watched == form_ && event->type() == QEvent::Leave) {
+            inside_ = false;
+        }
+        return false;
+    }
+
+private:
+    QWidget* form_;
+    std::optional<QPoint> entered_;
+    bool inside_ = false;
+};
+
+// Sends a run from a thread of its own while the test's event loop handles
+// the moves; the pointer outlives it.
+class BackgroundRun
+{
+public:
+    BackgroundRun(mutterinject::RemotePointer& pointer, const mutterinject::MoveRun& run)
+        : thread_([this, &pointer, run] {
+              try {
+                  result_ = pointer.InjectMoves(run);
+              } catch (const std::exception& error) {
+                  failure_ = error.what();
+              }
+              done_ = true;
+          })
+    {
+    }
+    ~BackgroundRun() { thread_.join(); }
+
+    bool Done() const { return done_; }
+    const mutterinject::RunResult& Result() const { return result_; }
+    const std::string& Failure() const { return failure_; }
+
+private:
+    std::atomic<bool> done_{false};
+    mutterinject::RunResult result_;
+    std::string failure_;
+    std::thread thread_;
+};
+
+// Waits until the handler has not run for a while: every event the
+// compositor sent has been handled.
+void WaitUntilQuiet()
+{
+    long seen = -1;
+    for (int waited = 0; counting_counter::Reads != seen && waited < WaitMs; waited += 300) {
+        seen = counting_counter::Reads;
+        QTest::qWait(300);
+    }
+}
+
+// The machine's load beside a figure that depends on it: 1, 5 and 15 minutes.
+QByteArray LoadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    return file.readLine().split(' ').mid(0, 3).join(' ');
+}
+
+TControl* Component(const char* name)
+{
+    return Form1->findChild<TControl*>(QLatin1String(name));
+}
+
+}  // namespace
+
+class TestMutter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void firstMoveChangesNothing();
+    void clientAreaHasTheLayoutsSize_data();
+    void clientAreaHasTheLayoutsSize();
+    void titleIsTheLayouts();
+    void eachComponentTakesItsMoves_data();
+    void eachComponentTakesItsMoves();
+    void motionsAreHandledOnceInOrder_data();
+    void motionsAreHandledOnceInOrder();
+
+private:
+    QPoint OnScreen(QPoint client) const { return origin_ + client; }
+    // Moves the pointer to `screen` from a spot outside the window, so that
+    // it enters the window there; returns where it entered the client area,
+    // if it did.
+    std::optional<QPoint> EnterAt(QPoint screen);
+    std::optional<QPoint> FindClientArea();
+
+    std::unique_ptr<mutterinject::RemotePointer> pointer_;
+    std::unique_ptr<EnterWatch> enters_;
+    QPoint outside_;  // a spot on the monitor outside the window
+    QPoint origin_;   // the client area's top-left corner on the monitor
+    std::vector<QPoint> handled_;  // positions of the form's moves
+};
+
+std::optional<QPoint> TestMutter::EnterAt(QPoint screen)
+{
+    pointer_->MoveTo(outside_.x(), outside_.y());
+    for (int waited = 0; waited < WaitMs && enters_->Inside(); waited += 5)
+        QTest::qWait(5);
+    enters_->Forget();
+    pointer_->MoveTo(screen.x(), screen.y());
+    // The enter follows at once, if it comes at all: mutter has handled the
+    // motion.
+    for (int waited = 0; waited < 400 && !enters_->Entered(); waited += 5)
+        QTest::qWait(5);
+    return enters_->Entered();
+}
+
+// From the middle of the monitor outwards in rings of grid points: the window
+// covers the middle unless mutter put it in a corner.
+std::optional<QPoint> TestMutter::FindClientArea()
+{
+    constexpr int Step = 24;
+    const QPoint middle = Monitor.center();
+    for (int ring = 0; ring * Step < Monitor.width(); ++ring) {
+        for (int dy = -ring; dy <= ring; ++dy) {
+            for (int dx = -ring; dx <= ring; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring)
+                    continue;
+                const QPoint screen = middle + QPoint(dx, dy) * Step;
+                if (!Monitor.contains(screen) || screen == outside_)
+                    continue;
+                if (const std::optional<QPoint> client = EnterAt(screen))
+                    return screen - *client;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void TestMutter::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    try {
+        pointer_ = std::make_unique<mutterinject::RemotePointer>();
+    } catch (const std::exception& error) {
+        QFAIL(error.what());
+    }
+    qApp->setQuitOnLastWindowClosed(false);
+    counting_counter::Install();
+    static_cast<TApplication*>(qApp)->CreateForm(Form1);
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    enters_ = std::make_unique<EnterWatch>(Form1);
+    handled_.reserve(20'000);
+    connect(Form1, &TForm::OnMouseMove, this,
+            [this](QObject*, TShiftState, int x, int y) { handled_.emplace_back(x, y); });
+
+    // The session's pointer joins mutter's seat with its first motion, and the
+    // window takes it up a moment later; a corner of the monitor that the
+    // window does not cover is where the pointer waits between probes.
+    for (const QPoint corner : {Monitor.bottomRight(), Monitor.topLeft(), Monitor.topRight(),
+                                Monitor.bottomLeft()}) {
+        pointer_->MoveTo(corner.x(), corner.y());
+        QTest::qWait(300);
+        if (!Form1->underMouse()) {
+            outside_ = corner;
+            break;
+        }
+    }
+    QVERIFY2(!Form1->underMouse(), "the window covers every corner of the monitor");
+
+    // mutter may show a new window at the top-left and centre it later: the
+    // place found must still hold a moment later.
+    bool settled = false;
+    for (int attempt = 0; attempt < 5 && !settled; ++attempt) {
+        const std::optional<QPoint> origin = FindClientArea();
+        QVERIFY2(origin.has_value(), "the pointer entered the client area nowhere on the monitor");
+        origin_ = *origin;
+        QTest::qWait(500);
+        settled = EnterAt(OnScreen(EntryPoint)) == std::optional<QPoint>(EntryPoint);
+    }
+    QVERIFY2(settled, "the window kept moving");
+    qInfo("client area at %d,%d on the monitor", origin_.x(), origin_.y());
+}
+
+void TestMutter::cleanupTestCase()
+{
+    enters_.reset();
+    pointer_.reset();
+}
+
+// mutter follows the enter with a motion to the same spot, which Qt brings
+// as a move: the meter starts again once the pointer is in, as at start-up.
+void TestMutter::firstMoveChangesNothing()
+{
+    QCOMPARE(EnterAt(OnScreen(EntryPoint)), std::optional<QPoint>(EntryPoint));
+    WaitUntilQuiet();
+    Form1->FormCreate(Form1);
+    Component("Label1")->setCaption(QStringLiteral("25"));
+    Component("Label2")->setCaption(QStringLiteral("40"));
+    counting_counter::Reads = 0;
+
+    pointer_->MoveTo(OnScreen(EntryPoint).x() + 1, OnScreen(EntryPoint).y());
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 1L, WaitMs);
+    QCOMPARE(Component("Label1")->Caption(), QStringLiteral("25"));
+    QCOMPARE(Component("Label2")->Caption(), QStringLiteral("40"));
+
+    // Moves 8 ms apart: the average goes from 30 to 27.8 ms.
+    pointer_->MoveTo(OnScreen(EntryPoint).x() + 2, OnScreen(EntryPoint).y());
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 2L, WaitMs);
+    QCOMPARE(Component("Label1")->Caption(), QStringLiteral("8"));
+    QCOMPARE(Component("Label2")->Caption(), QStringLiteral("36.0"));
+}
+
+void TestMutter::clientAreaHasTheLayoutsSize_data()
+{
+    QTest::addColumn<QPoint>("client");
+    QTest::addColumn<bool>("inside");
+    // mutter 43 draws no frames for Wayland windows: Qt 6.4 draws its own
+    // around the client area, and its pointer handling gives the client
+    // area's top row, left column and three right columns and bottom rows to
+    // that frame. Moves there reach no widget.
+    const int right = ClientSize.width() - 1, bottom = ClientSize.height() - 1;
+    QTest::newRow("top left, inside Qt's frame") << QPoint(1, 1) << true;
+    QTest::newRow("bottom right, inside Qt's frame") << QPoint(right - 3, bottom - 3) << true;
+    QTest::newRow("top row, Qt's frame") << QPoint(100, 0) << false;
+    QTest::newRow("left column, Qt's frame") << QPoint(0, 100) << false;
+    QTest::newRow("right columns, Qt's frame") << QPoint(right - 2, 100) << false;
+    QTest::newRow("bottom rows, Qt's frame") << QPoint(100, bottom - 2) << false;
+    QTest::newRow("right of the client area") << QPoint(right + 1, 100) << false;
+    QTest::newRow("below the client area") << QPoint(100, bottom + 1) << false;
+}
+
+void TestMutter::clientAreaHasTheLayoutsSize()
+{
+    QFETCH(QPoint, client);
+    QFETCH(bool, inside);
+    QCOMPARE(Form1->size(), ClientSize);
+    const std::optional<QPoint> entered = EnterAt(OnScreen(client));
+    QCOMPARE(entered.has_value(), inside);
+    if (inside)
+        QCOMPARE(*entered, client);
+}
+
+void TestMutter::titleIsTheLayouts()
+{
+    QCOMPARE(Form1->windowHandle()->title(), QString::fromLatin1(Title));
+}
+
+void TestMutter::eachComponentTakesItsMoves_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"Form1", "Label1", "Label3", "Label2", "Label4", "Label5", "Label6",
+                             "Label9", "StaticText1"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A move over a control is that control's, once; the static text has a
+// window (a surface) of its own.
+void TestMutter::eachComponentTakesItsMoves()
+{
+    QFETCH(QString, name);
+    const bool form = name == QLatin1String("Form1");
+    TControl* control = form ? nullptr : Form1->findChild<TControl*>(name);
+    QVERIFY(form || control != nullptr);
+    // The form's own spot: bare client area between the readouts and the text.
+    const QPoint spot = form ? QPoint(180, 200) : control->geometry().center();
+    QCOMPARE(Form1->childAt(spot), static_cast<QWidget*>(control));
+    pointer_->MoveTo(OnScreen(spot).x(), OnScreen(spot).y());
+    WaitUntilQuiet();
+
+    const long reads = counting_counter::Reads;
+    int moves = 0;
+    const QMetaObject::Connection counting =
+        form ? connect(Form1, &TForm::OnMouseMove, this, [&moves] { ++moves; })
+             : connect(control, &TControl::OnMouseMove, this, [&moves] { ++moves; });
+    pointer_->MoveTo(OnScreen(spot).x() + 1, OnScreen(spot).y());
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, reads + 1, WaitMs);
+    WaitUntilQuiet();
+    disconnect(counting);
+    QCOMPARE(counting_counter::Reads, reads + 1);
+    QCOMPARE(moves, 1);
+}
+
+void TestMutter::motionsAreHandledOnceInOrder_data()
+{
+    QTest::addColumn<double>("rateHz");
+    QTest::addColumn<long>("count");
+    QTest::addColumn<bool>("everyOne");
+    QTest::newRow("125 Hz") << 125.0 << 250L << true;
+    QTest::newRow("1 kHz") << 1000.0 << 2000L << true;
+    QTest::newRow("8 kHz") << 8000.0 << 16000L << false;
+}
+
+void TestMutter::motionsAreHandledOnceInOrder()
+{
+    QFETCH(double, rateHz);
+    QFETCH(long, count);
+    QFETCH(bool, everyOne);
+
+    QVERIFY(EnterAt(OnScreen(EntryPoint)).has_value());
+    WaitUntilQuiet();
+    counting_counter::Reads = 0;
+    handled_.clear();
+
+    mutterinject::MoveRun run;
+    run.rateHz = rateHz;
+    run.count = count;
+    const QRect walk(OnScreen(WalkArea.topLeft()), WalkArea.size());
+    run.area = {walk.x(), walk.y(), walk.width(), walk.height()};
+    QVERIFY(count <= long{walk.width()} * walk.height());  // one lap: each position once
+    {
+        BackgroundRun moves(*pointer_, run);
+        QTRY_VERIFY_WITH_TIMEOUT(moves.Done(), WaitMs + 3'000);
+        QVERIFY2(moves.Failure().empty(), moves.Failure().c_str());
+        QCOMPARE(moves.Result().motions, count);
+        qInfo("%ld motions in %.3f s", moves.Result().motions, moves.Result().seconds);
+    }
+    if (everyOne)
+        QTRY_VERIFY_WITH_TIMEOUT(counting_counter::Reads >= count, WaitMs);
+    WaitUntilQuiet();
+
+    // Every move of the form is a run of the handler, at a position of the
+    // walk, each later in the walk than the one before.
+    QCOMPARE(static_cast<long>(handled_.size()), counting_counter::Reads);
+    long previous = -1;
+    for (const QPoint& client : handled_) {
+        const QPoint offset = client - WalkArea.topLeft();
+        QVERIFY2(WalkArea.contains(client), "a move outside the walk");
+        const long step = long{offset.y()} * WalkArea.width() + offset.x();
+        QVERIFY2(step > previous, "a move handled twice or out of order");
+        previous = step;
+    }
+    qInfo("handled %ld of %ld motions (%.1f %%), load average %s", counting_counter::Reads, count,
+          100.0 * static_cast<double>(counting_counter::Reads) / static_cast<double>(count),
+          LoadAverage().constData());
+    if (everyOne)
+        QCOMPARE(counting_counter::Reads, count);
+}
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    TestMutter test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mutter.moc"

@@ -1,0 +1,75 @@
+#include "window_hover_source.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include "tform.h"
+
+std::unique_ptr<WindowHoverSource> WindowHoverSource::Start(TForm& form)
+{
+    std::unique_ptr<WindowHoverSource> source(new WindowHoverSource(form));
+    source->Watch();
+    return source;
+}
+
+WindowHoverSource::WindowHoverSource(TForm& form) : form_(&form) {}
+
+WindowHoverSource::~WindowHoverSource()
+{
+    for (const auto& [window, widget] : windows_) {
+        if (window != nullptr)
+            window->removeEventFilter(this);
+        if (widget != nullptr)
+            widget->removeEventFilter(this);
+    }
+}
+
+void WindowHoverSource::Watch()
+{
+    if (form_ == nullptr)
+        return;
+    std::vector<QWidget*> widgets{form_.data()};
+    for (QWidget* child : form_->findChildren<QWidget*>())
+        widgets.push_back(child);
+    windows_.clear();
+    // Installing a filter again only moves it to the front.
+    for (QWidget* widget : widgets) {
+        widget->installEventFilter(this);
+        if (QWindow* window = widget->windowHandle()) {
+            window->installEventFilter(this);
+            windows_.emplace_back(window, widget);
+        }
+    }
+}
+
+bool WindowHoverSource::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const auto* move = static_cast<const QMouseEvent*>(event);
+        if (move->buttons() != Qt::NoButton || form_ == nullptr || form_->Capturing())
+            return false;
+        for (const auto& [window, widget] : windows_) {
+            if (window != watched || widget == nullptr)
+                continue;
+            // In the window's widget; the form finds the control under it.
+            const QPoint position = move->position().toPoint();
+            form_->HoverMove(widget == form_ ? position : widget->mapTo(form_, position),
+                             move->modifiers());
+            return true;
+        }
+        return false;
+    }
+    case QEvent::WinIdChange:
+    case QEvent::Show:
+    case QEvent::ChildAdded:
+        // Qt may have made a new window for a widget: watch what is there now.
+        if (watched->isWidgetType())
+            Watch();
+        return false;
+    default:
+        return false;
+    }
+}
