@@ -210,19 +210,10 @@ RunResult RemotePointer::InjectMoves(const MoveRun& run)
         throw std::invalid_argument("the area must hold at least two pixels");
 
     // Start the walk where the last motion did not go, so the first one moves too.
-    long step = 0;
-    int x = 0, y = 0;
-    WalkPosition(run.area, step, x, y);
-    if (last_ == std::pair(x, y))
-        step = 1;
-
-    const pointer_pacing::Pacer pacer(run.rateHz);
-    for (long i = 0; i < run.count; ++i) {
-        pacer.SleepUntilTick(i);
-        WalkPosition(run.area, step++, x, y);
-        Motion(x, y);
-    }
-    const double seconds = pacer.SecondsSinceStart();
+    const double seconds =
+        pointer_pacing::WalkAtRate(run.rateHz, run.count, run.area,
+                                   pointer_pacing::FirstStep(run.area, last_),
+                                   [this](int x, int y) { Motion(x, y); });
     Sync();
     return {run.count, seconds};
 }

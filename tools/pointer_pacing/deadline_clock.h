@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "screen_walk.h"
+
 namespace pointer_pacing {
 
 constexpr long NanosPerSecond = 1'000'000'000L;
@@ -40,5 +42,21 @@ private:
     double periodNanos_;
     timespec start_;
 };
+
+// Calls `motion(x, y)` `count` times at `rateHz`, each on its deadline, at the
+// walk's positions through `area` from step `first` on; returns the seconds
+// from the first motion to the last.
+template <class Motion>
+double WalkAtRate(double rateHz, long count, const ScreenRect& area, long first, Motion&& motion)
+{
+    const Pacer pacer(rateHz);
+    int x = 0, y = 0;
+    for (long i = 0; i < count; ++i) {
+        pacer.SleepUntilTick(i);
+        WalkPosition(area, first + i, x, y);
+        motion(x, y);
+    }
+    return pacer.SecondsSinceStart();
+}
 
 }  // namespace pointer_pacing

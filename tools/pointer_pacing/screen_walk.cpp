@@ -15,4 +15,11 @@ bool HoldsTwoPixels(const ScreenRect& area)
            static_cast<long long>(area.width) * area.height >= 2;
 }
 
+long FirstStep(const ScreenRect& area, const std::optional<std::pair<int, int>>& last)
+{
+    int x = 0, y = 0;
+    WalkPosition(area, 0, x, y);
+    return last == std::pair(x, y) ? 1 : 0;
+}
+
 }  // namespace pointer_pacing

@@ -3,6 +3,9 @@
 // consecutive positions must differ for every motion to count.
 #pragma once
 
+#include <optional>
+#include <utility>
+
 namespace pointer_pacing {
 
 // A rectangle of the screen in pixels: root-window pixels on X, logical
@@ -20,5 +23,9 @@ void WalkPosition(const ScreenRect& area, long i, int& x, int& y);
 
 // Whether `area` is large enough for the walk.
 bool HoldsTwoPixels(const ScreenRect& area);
+
+// The step a walk through `area` starts at so that its first position is not
+// `last`, where the pointer already is: 0, or 1 when position 0 is `last`.
+long FirstStep(const ScreenRect& area, const std::optional<std::pair<int, int>>& last);
 
 }  // namespace pointer_pacing

@@ -199,11 +199,8 @@ RunResult VirtualPointer::InjectMoves(const MoveRun& run)
         throw std::invalid_argument("the area must hold at least two pixels");
 
     // Start the walk where the last motion did not go, so the first one moves too.
-    long step = 0;
+    long step = pointer_pacing::FirstStep(run.area, last_);
     int x = 0, y = 0;
-    WalkPosition(run.area, step, x, y);
-    if (last_ == std::pair(x, y))
-        step = 1;
 
     const pointer_pacing::Pacer pacer(run.rateHz);
     for (long frame = 0; frame < run.frames; ++frame) {

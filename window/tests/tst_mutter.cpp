@@ -10,12 +10,11 @@
 #include <QFile>
 #include <QTest>
 
-#include <atomic>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
+#include "background_run.h"
 #include "counting_counter.h"
 #include "mutterinject.h"
 #include "tapplication.h"
@@ -65,46 +64,6 @@ private:
     std::optional<QPoint> entered_;
     bool inside_ = false;
 };
-
-// Sends a run from a thread of its own while the test's event loop handles
-// the moves; the pointer outlives it.
-class BackgroundRun
-{
-public:
-    BackgroundRun(mutterinject::RemotePointer& pointer, const mutterinject::MoveRun& run)
-        : thread_([this, &pointer, run] {
-              try {
-                  result_ = pointer.InjectMoves(run);
-              } catch (const std::exception& error) {
-                  failure_ = error.what();
-              }
-              done_ = true;
-          })
-    {
-    }
-    ~BackgroundRun() { thread_.join(); }
-
-    bool Done() const { return done_; }
-    const mutterinject::RunResult& Result() const { return result_; }
-    const std::string& Failure() const { return failure_; }
-
-private:
-    std::atomic<bool> done_{false};
-    mutterinject::RunResult result_;
-    std::string failure_;
-    std::thread thread_;
-};
-
-// Waits until the handler has not run for a while: every event the
-// compositor sent has been handled.
-void WaitUntilQuiet()
-{
-    long seen = -1;
-    for (int waited = 0; counting_counter::Reads != seen && waited < WaitMs; waited += 300) {
-        seen = counting_counter::Reads;
-        QTest::qWait(300);
-    }
-}
 
 // The machine's load beside a figure that depends on it: 1, 5 and 15 minutes.
 QByteArray LoadAverage()
@@ -362,7 +321,7 @@ void TestMutter::motionsAreHandledOnceInOrder()
     run.area = {walk.x(), walk.y(), walk.width(), walk.height()};
     QVERIFY(count <= long{walk.width()} * walk.height());  // one lap: each position once
     {
-        BackgroundRun moves(*pointer_, run);
+        BackgroundRun<mutterinject::RemotePointer, mutterinject::MoveRun> moves(*pointer_, run);
         QTRY_VERIFY_WITH_TIMEOUT(moves.Done(), WaitMs + 3'000);
         QVERIFY2(moves.Failure().empty(), moves.Failure().c_str());
         QCOMPARE(moves.Result().motions, count);

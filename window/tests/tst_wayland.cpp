@@ -8,11 +8,10 @@
 #include <QProcess>
 #include <QTest>
 
-#include <atomic>
 #include <memory>
 #include <optional>
-#include <thread>
 
+#include "background_run.h"
 #include "counting_counter.h"
 #include "tapplication.h"
 #include "tform1.h"
@@ -86,46 +85,6 @@ std::optional<CompositorWindow> SettledWindow()
         QTest::qWait(PollMs);
     }
     return std::nullopt;
-}
-
-// Sends a run from a thread of its own while the test's event loop handles
-// the moves; the virtual pointer outlives it.
-class BackgroundRun
-{
-public:
-    BackgroundRun(wlinject::VirtualPointer& pointer, const wlinject::MoveRun& run)
-        : thread_([this, &pointer, run] {
-              try {
-                  result_ = pointer.InjectMoves(run);
-              } catch (const std::exception& error) {
-                  failure_ = error.what();
-              }
-              done_ = true;
-          })
-    {
-    }
-    ~BackgroundRun() { thread_.join(); }
-
-    bool Done() const { return done_; }
-    const wlinject::RunResult& Result() const { return result_; }
-    const std::string& Failure() const { return failure_; }
-
-private:
-    std::atomic<bool> done_{false};
-    wlinject::RunResult result_;
-    std::string failure_;
-    std::thread thread_;
-};
-
-// Waits until the handler has not run for a while: every event the
-// compositor sent has been handled.
-void WaitUntilQuiet()
-{
-    long seen = -1;
-    for (int waited = 0; counting_counter::Reads != seen && waited < WaitMs; waited += 300) {
-        seen = counting_counter::Reads;
-        QTest::qWait(300);
-    }
 }
 
 }  // namespace
@@ -216,7 +175,7 @@ void TestWayland::everyMotionIsHandledOnce()
     const QRect walk(OnScreen(WalkArea.topLeft()), WalkArea.size());
     run.area = {walk.x(), walk.y(), walk.width(), walk.height()};
     {
-        BackgroundRun moves(*pointer_, run);
+        BackgroundRun<wlinject::VirtualPointer, wlinject::MoveRun> moves(*pointer_, run);
         QTRY_VERIFY_WITH_TIMEOUT(moves.Done(), WaitMs + 3'000);
         QVERIFY2(moves.Failure().empty(), moves.Failure().c_str());
         QCOMPARE(moves.Result().motions, frames * motionsPerFrame);

@@ -133,6 +133,23 @@ TEST(Walk, NeedsTwoPixels)
     EXPECT_FALSE(pointer_pacing::HoldsTwoPixels({0, 0, -1, -2}));
 }
 
+TEST(Walk, FirstStepNeverStaysWhereThePointerIs)
+{
+    const pointer_pacing::ScreenRect area{10, 20, 30, 40};
+    EXPECT_EQ(pointer_pacing::FirstStep(area, std::nullopt), 0);
+    EXPECT_EQ(pointer_pacing::FirstStep(area, std::pair(11, 20)), 0);
+    EXPECT_EQ(pointer_pacing::FirstStep(area, std::pair(10, 20)), 1);
+}
+
+TEST(Walk, AtRateVisitsTheWalkFromTheFirstStep)
+{
+    const pointer_pacing::ScreenRect area{0, 0, 3, 2};
+    std::vector<std::pair<int, int>> visited;
+    pointer_pacing::WalkAtRate(1e6, 4, area, 2, [&](int x, int y) { visited.emplace_back(x, y); });
+    const std::vector<std::pair<int, int>> expected{{2, 0}, {0, 1}, {1, 1}, {2, 1}};
+    EXPECT_EQ(visited, expected);
+}
+
 TEST(DeadlineClock, AddNanosCarriesIntoSeconds)
 {
     const timespec t = pointer_pacing::AddNanos({3, 999'999'999}, 2'000'000'002);
