@@ -88,6 +88,7 @@ class TestMutter : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
 
     void firstMoveChangesNothing();
     void clientAreaHasTheLayoutsSize_data();
@@ -105,6 +106,8 @@ private:
     // if it did.
     std::optional<QPoint> EnterAt(QPoint screen);
     std::optional<QPoint> FindClientArea();
+    // Finds the client area and waits until it stays where it was found.
+    bool Locate();
 
     std::unique_ptr<mutterinject::RemotePointer> pointer_;
     std::unique_ptr<EnterWatch> enters_;
@@ -180,18 +183,31 @@ void TestMutter::initTestCase()
     }
     QVERIFY2(!Form1->underMouse(), "the window covers every corner of the monitor");
 
-    // mutter may show a new window at the top-left and centre it later: the
-    // place found must still hold a moment later.
-    bool settled = false;
-    for (int attempt = 0; attempt < 5 && !settled; ++attempt) {
+    QVERIFY2(Locate(), "the window kept moving, or the pointer entered it nowhere");
+}
+
+// mutter may show a new window at the top-left and centre it seconds later
+// (later still on a slow machine): each test starts from where it is now.
+void TestMutter::init()
+{
+    if (EnterAt(OnScreen(EntryPoint)) != std::optional<QPoint>(EntryPoint))
+        QVERIFY2(Locate(), "the window kept moving, or the pointer entered it nowhere");
+}
+
+bool TestMutter::Locate()
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
         const std::optional<QPoint> origin = FindClientArea();
-        QVERIFY2(origin.has_value(), "the pointer entered the client area nowhere on the monitor");
+        if (!origin)
+            return false;
         origin_ = *origin;
         QTest::qWait(500);
-        settled = EnterAt(OnScreen(EntryPoint)) == std::optional<QPoint>(EntryPoint);
+        if (EnterAt(OnScreen(EntryPoint)) == std::optional<QPoint>(EntryPoint)) {
+            qInfo("client area at %d,%d on the monitor", origin_.x(), origin_.y());
+            return true;
+        }
     }
-    QVERIFY2(settled, "the window kept moving");
-    qInfo("client area at %d,%d on the monitor", origin_.x(), origin_.y());
+    return false;
 }
 
 void TestMutter::cleanupTestCase()
