@@ -310,8 +310,11 @@ TEST(Routing, EachComponentRunsTheHandlerOncePerMove)
         for (int k = 0; k < 3; ++k)
             add(InsideOf(report, std::string(control.name), k), std::string(control.name));
     const std::size_t before = report.moves.size();
-    pointer.Walk(path, 5ms);
-    report = probe.WaitFor([&](const ProbeReport& r) { return HasMoveAt(r, path.back(), before); });
+    // One move at a time, each handled before the next: Wine merges queued
+    // motion when its GUI thread falls behind, and this walk is about where
+    // each move goes, not about keeping up (the streams below are).
+    for (const Point& p : path)
+        report = SyncAt(probe, pointer, p);
 
     CheckOrderNoneTwice(report.moves, before, path);
     ASSERT_FALSE(report.moves.empty());
