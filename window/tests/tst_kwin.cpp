@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-#include "background_run.h"
+#include "compositor_test_support.h"
 #include "counting_counter.h"
 #include "kwininject.h"
 #include "move_meter.h"
@@ -142,24 +142,6 @@ private:
     QTemporaryFile script_{QDir::tempPath() + QStringLiteral("/kwin-window-report-XXXXXX.js")};
 };
 
-// kwin may place the window more than once while it learns its size: its
-// report once it has stayed the same for half a second.
-std::optional<CompositorWindow> SettledWindow(KwinScripting& kwin)
-{
-    constexpr int PollMs = 100, SettledMs = 500;
-    std::optional<CompositorWindow> last;
-    int unchangedMs = 0;
-    for (int waited = 0; waited < WaitMs; waited += PollMs) {
-        std::optional<CompositorWindow> now = kwin.Ask();
-        const bool same = now.has_value() && last.has_value() && now->clientArea == last->clientArea;
-        unchangedMs = same ? unchangedMs + PollMs : 0;
-        if (unchangedMs >= SettledMs)
-            return now;
-        last = std::move(now);
-        QTest::qWait(PollMs);
-    }
-    return std::nullopt;
-}
 
 QString CaptionOf(const char* name)
 {
@@ -208,7 +190,7 @@ void TestKwin::initTestCase()
     static_cast<TApplication*>(qApp)->CreateForm(Form1);
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
 
-    const std::optional<CompositorWindow> shown = SettledWindow(*kwin_);
+    const std::optional<CompositorWindow> shown = SettledReport([this] { return kwin_->Ask(); });
     QVERIFY2(shown.has_value(), "kwin reports no window of the application's id");
     window_ = shown->clientArea;
 
@@ -225,7 +207,7 @@ void TestKwin::cleanupTestCase()
 
 void TestKwin::kwinShowsTheWindow()
 {
-    const std::optional<CompositorWindow> shown = SettledWindow(*kwin_);
+    const std::optional<CompositorWindow> shown = SettledReport([this] { return kwin_->Ask(); });
     QVERIFY(shown.has_value());
     QCOMPARE(shown->clientArea.size(), ClientSize);
     QCOMPARE(shown->title, QString::fromLatin1(Title));

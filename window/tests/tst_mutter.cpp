@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "background_run.h"
+#include "compositor_test_support.h"
 #include "counting_counter.h"
 #include "mutterinject.h"
 #include "tapplication.h"

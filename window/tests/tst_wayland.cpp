@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "background_run.h"
+#include "compositor_test_support.h"
 #include "counting_counter.h"
 #include "tapplication.h"
 #include "tform1.h"
@@ -68,24 +68,6 @@ std::optional<CompositorWindow> AskCompositor()
                       QStringLiteral(MOUSE_RATE_APP_ID));
 }
 
-// The compositor places a floating window more than once while it learns
-// the window's size: its report once it has stayed the same for half a second.
-std::optional<CompositorWindow> SettledWindow()
-{
-    constexpr int PollMs = 100, SettledMs = 500;
-    std::optional<CompositorWindow> last;
-    int unchangedMs = 0;
-    for (int waited = 0; waited < WaitMs; waited += PollMs) {
-        std::optional<CompositorWindow> now = AskCompositor();
-        const bool same = now.has_value() && last.has_value() && now->clientArea == last->clientArea;
-        unchangedMs = same ? unchangedMs + PollMs : 0;
-        if (unchangedMs >= SettledMs)
-            return now;
-        last = std::move(now);
-        QTest::qWait(PollMs);
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -121,7 +103,7 @@ void TestWayland::initTestCase()
     static_cast<TApplication*>(qApp)->CreateForm(Form1);
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
 
-    const std::optional<CompositorWindow> shown = SettledWindow();
+    const std::optional<CompositorWindow> shown = SettledReport(AskCompositor);
     QVERIFY2(shown.has_value(), "the compositor reports no window of the application's id");
     window_ = shown->clientArea;
 
@@ -138,7 +120,7 @@ void TestWayland::cleanupTestCase()
 
 void TestWayland::compositorShowsTheWindow()
 {
-    const std::optional<CompositorWindow> shown = SettledWindow();
+    const std::optional<CompositorWindow> shown = SettledReport(AskCompositor);
     QVERIFY(shown.has_value());
     QCOMPARE(shown->clientArea.size(), ClientSize);
     QCOMPARE(shown->title, QString::fromLatin1(Title));

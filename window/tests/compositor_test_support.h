@@ -1,11 +1,12 @@
-// What the compositor tests share around an injector: a run of motions sent
-// from a thread of its own while the test's event loop handles them, and the
-// wait until every motion sent has been handled.
+// What the compositor tests share: a run of motions sent from a thread of its
+// own while the test's event loop handles them, the wait until every motion
+// sent has been handled, and the compositor's settled report of the window.
 #pragma once
 
 #include <QTest>
 
 #include <atomic>
+#include <optional>
 #include <exception>
 #include <string>
 #include <thread>
@@ -54,4 +55,25 @@ inline void WaitUntilQuiet(int maxWaitMs = 10'000)
         seen = counting_counter::Reads;
         QTest::qWait(300);
     }
+}
+
+// A compositor may place a window more than once while it learns its size:
+// `ask()`'s report of the window (an optional with a `clientArea`) once that
+// has stayed the same for half a second; nothing if it never settles.
+template <class Ask>
+auto SettledReport(Ask&& ask, int maxWaitMs = 10'000) -> decltype(ask())
+{
+    constexpr int PollMs = 100, SettledMs = 500;
+    decltype(ask()) last;
+    int unchangedMs = 0;
+    for (int waited = 0; waited < maxWaitMs; waited += PollMs) {
+        auto now = ask();
+        const bool same = now.has_value() && last.has_value() && now->clientArea == last->clientArea;
+        unchangedMs = same ? unchangedMs + PollMs : 0;
+        if (unchangedMs >= SettledMs)
+            return now;
+        last = std::move(now);
+        QTest::qWait(PollMs);
+    }
+    return std::nullopt;
 }
