@@ -5,6 +5,7 @@
 // what Qt's own event path costs per move from what the program adds on top.
 // Reports through bench_report.h.
 #include "bench_report.h"
+#include "form_layout.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -14,8 +15,8 @@ namespace {
 
 constexpr int FloorLeft = 0;
 constexpr int FloorTop = 700;  // below the Xlib baseline, left of the centred program
-constexpr int FloorWidth = 363;
-constexpr int FloorHeight = 320;
+constexpr int FloorWidth = form_layout::ClientWidth;  // the program's client size
+constexpr int FloorHeight = form_layout::ClientHeight;
 
 class CountingWidget : public QWidget
 {

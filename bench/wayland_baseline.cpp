@@ -11,6 +11,7 @@
 // coordinates, so that a script that knows where it put the pointer knows
 // where the window is.
 #include "bench_report.h"
+#include "form_layout.h"
 
 #include <wayland-client.h>
 
@@ -25,8 +26,8 @@
 
 namespace {
 
-constexpr int BaselineWidth = 363;  // the program's client size
-constexpr int BaselineHeight = 320;
+constexpr int BaselineWidth = form_layout::ClientWidth;  // the program's client size
+constexpr int BaselineHeight = form_layout::ClientHeight;
 constexpr std::uint32_t ButtonFace = 0xFFF0F0F0;  // ARGB, opaque light grey
 
 struct Client {

@@ -8,11 +8,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <string>
+
+#include "form_layout.h"
 
 namespace {
 
-constexpr int ClientWidth = 363;
-constexpr int ClientHeight = 320;
+using form_layout::ClientWidth;   // the program's client size
+using form_layout::ClientHeight;
 std::FILE* report = nullptr;
 long moves = 0;
 long written = -1;
@@ -65,7 +69,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_TOOLWINDOW);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"BareWindow", L"mouse update rate", style,
+    const std::wstring title(std::begin(form_layout::Caption), std::end(form_layout::Caption) - 1);  // ASCII
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"BareWindow", title.c_str(), style,
                                   (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                                   (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, nullptr,
                                   instance, nullptr);

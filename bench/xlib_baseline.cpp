@@ -7,6 +7,7 @@
 // one before exiting 0. The window sits at the top-left corner of the screen,
 // clear of the program, which centres itself.
 #include "bench_report.h"
+#include "form_layout.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,8 +16,8 @@ namespace {
 
 constexpr int BaselineLeft = 0;
 constexpr int BaselineTop = 0;
-constexpr unsigned BaselineWidth = 363;   // the program's client size
-constexpr unsigned BaselineHeight = 320;
+constexpr unsigned BaselineWidth = form_layout::ClientWidth;  // the program's client size
+constexpr unsigned BaselineHeight = form_layout::ClientHeight;
 
 }  // namespace
 

@@ -14,12 +14,13 @@
 
 #include <memory>
 
+#include "form_layout.h"
 #include "xclose.h"
 #include "xinject.h"
 
 namespace {
 
-constexpr const char* Title = "mouse update rate";
+constexpr const char* Title = form_layout::Caption;
 constexpr const char* ApplicationName = "mouse-update-rate";
 // Debian's interpreter, which has python3-pyatspi (a python3 earlier on PATH may not).
 constexpr const char* Python = "/usr/bin/python3";

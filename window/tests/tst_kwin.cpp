@@ -17,6 +17,7 @@
 
 #include "compositor_test_support.h"
 #include "counting_counter.h"
+#include "form_layout.h"
 #include "kwininject.h"
 #include "move_meter.h"
 #include "tapplication.h"
@@ -26,11 +27,12 @@
 namespace {
 
 constexpr int WaitMs = 10'000;
-constexpr const char* Title = "mouse update rate";
-constexpr QSize ClientSize(363, 320);
+constexpr const char* Title = form_layout::Caption;
+constexpr QSize ClientSize(form_layout::ClientWidth, form_layout::ClientHeight);
 // Walks and single moves stay in the bare client area below every control;
 // the pointer rests at a spot outside them.
-constexpr QRect WalkArea(8, 256, 340, 56);
+constexpr QRect WalkArea(form_layout::BareArea.left, form_layout::BareArea.top, form_layout::BareArea.width,
+                         form_layout::BareArea.height);
 constexpr QPoint RestingPoint(4, 4);
 
 // kwin ends the connection of a client that stops reading while its socket

@@ -16,6 +16,7 @@
 
 #include "compositor_test_support.h"
 #include "counting_counter.h"
+#include "form_layout.h"
 #include "mutterinject.h"
 #include "tapplication.h"
 #include "tcontrol.h"
@@ -24,12 +25,13 @@
 namespace {
 
 constexpr int WaitMs = 10'000;
-constexpr const char* Title = "mouse update rate";
-constexpr QSize ClientSize(363, 320);
+constexpr const char* Title = form_layout::Caption;
+constexpr QSize ClientSize(form_layout::ClientWidth, form_layout::ClientHeight);
 // The virtual monitor run-with-mutter.sh gives mutter, at the origin.
 constexpr QRect Monitor(0, 0, 640, 480);
 // Walks stay in the bare client area below every control.
-constexpr QRect WalkArea(8, 256, 340, 56);
+constexpr QRect WalkArea(form_layout::BareArea.left, form_layout::BareArea.top, form_layout::BareArea.width,
+                         form_layout::BareArea.height);
 // Where in the client area the pointer enters before the first moves.
 constexpr QPoint EntryPoint(4, 4);
 

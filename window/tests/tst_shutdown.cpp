@@ -4,11 +4,12 @@
 #include <QProcess>
 #include <QTest>
 
+#include "form_layout.h"
 #include "xclose.h"
 
 namespace {
 
-constexpr const char* Title = "mouse update rate";
+constexpr const char* Title = form_layout::Caption;
 
 }  // namespace
 

@@ -17,6 +17,8 @@
 
 #include "counting_counter.h"
 #include "decimal_mark.h"
+#include "form_cases.h"
+#include "form_layout.h"
 #include "move_meter.h"
 #include "readout_format.h"
 #include "tapplication.h"
@@ -33,10 +35,15 @@ namespace {
 
 constexpr int WaitMs = 10'000;  // for conditions that normally hold within milliseconds
 constexpr QPoint BareClientPoint(8, 300);  // below every control
-constexpr QSize ClientSize(363, 320);
+constexpr QSize ClientSize(form_layout::ClientWidth, form_layout::ClientHeight);
 
 // The route under test, from WINDOW_TESTS_ROUTE: "qt" for Qt's own delivery.
 MotionRoute Route = MotionRoute::Direct;
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The cases number the buttons as X does.
+Button XButton(form_cases::Button button) { return static_cast<Button>(button); }
 
 TControl* Component(const QString& name)
 {
@@ -244,16 +251,13 @@ void TestTForm1::layout_data()
     QTest::addColumn<int>("padding");
 
     const QColor text = QApplication::palette().color(QPalette::WindowText);
-    const QColor navy(0, 0, 128);
-    QTest::newRow("Label1") << "Label1" << "TLabel" << QPoint(72, 128) << "25" << 32 << text << 0;
-    QTest::newRow("Label3") << "Label3" << "TLabel" << QPoint(24, 88) << "time between mouse moves" << 11 << text << 0;
-    QTest::newRow("Label2") << "Label2" << "TLabel" << QPoint(248, 128) << "40" << 32 << text << 0;
-    QTest::newRow("Label4") << "Label4" << "TLabel" << QPoint(80, 104) << "ms" << 11 << text << 0;
-    QTest::newRow("Label5") << "Label5" << "TLabel" << QPoint(208, 88) << "mouse moves per second" << 11 << text << 0;
-    QTest::newRow("Label6") << "Label6" << "TLabel" << QPoint(260, 104) << "/s" << 11 << text << 0;
-    QTest::newRow("Label9") << "Label9" << "TLabel" << QPoint(248, 72) << "Average" << 11 << text << 0;
-    QTest::newRow("StaticText1") << "StaticText1" << "TStaticText" << QPoint(24, 224)
-                                 << "move the mouse cursor around on this area" << 16 << navy << 4;
+    for (const form_layout::Control& c : form_layout::Controls) {
+        const bool staticText = c.kind == form_layout::Kind::StaticText;
+        const QColor color = c.font.systemTextColor ? text : QColor(static_cast<QRgb>(c.font.colorRgb));  // opaque
+        QTest::newRow(Q(c.name).toLatin1().constData())
+            << Q(c.name) << (staticText ? "TStaticText" : "TLabel") << QPoint(c.left, c.top) << Q(c.caption)
+            << -c.font.height << color << (staticText ? 4 : 0);
+    }
 }
 
 void TestTForm1::layout()
@@ -288,7 +292,7 @@ void TestTForm1::layout()
 
 void TestTForm1::windowSettings()
 {
-    QCOMPARE(Form1->windowTitle(), QStringLiteral("mouse update rate"));
+    QCOMPARE(Form1->windowTitle(), QString::fromLatin1(form_layout::Caption));
     QCOMPARE(Form1->size(), ClientSize);
     QCOMPARE(Form1->minimumSize(), ClientSize);
     QCOMPARE(Form1->maximumSize(), ClientSize);
@@ -373,9 +377,8 @@ void TestTForm1::tooWideTextIsCutAtTheClientEdge()
 void TestTForm1::everyMoveRunsTheHandlerOnce_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"Form1", "Label1", "Label3", "Label2", "Label4", "Label5", "Label6",
-                             "Label9", "StaticText1"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+    for (const std::string_view name : form_cases::RoutingPlaces)
+        QTest::newRow(Q(name).toLatin1().constData()) << Q(name);
 }
 
 void TestTForm1::everyMoveRunsTheHandlerOnce()
@@ -416,12 +419,8 @@ void TestTForm1::captureFollowsOnlyTheLeftButton_data()
     QTest::addColumn<Button>("button");
     QTest::addColumn<bool>("measuredOutside");
 
-    QTest::newRow("left on the client area") << "Form1" << Button::Left << true;
-    QTest::newRow("left on Label1") << "Label1" << Button::Left << true;
-    QTest::newRow("left on StaticText1") << "StaticText1" << Button::Left << true;
-    QTest::newRow("right on the client area") << "Form1" << Button::Right << false;
-    QTest::newRow("middle on Label2") << "Label2" << Button::Middle << false;
-    QTest::newRow("right on StaticText1") << "StaticText1" << Button::Right << false;
+    for (const form_cases::CaptureCase& c : form_cases::CaptureCases)
+        QTest::newRow(Q(c.name).toLatin1().constData()) << Q(c.pressedOn) << XButton(c.button) << c.captures;
 }
 
 void TestTForm1::captureFollowsOnlyTheLeftButton()

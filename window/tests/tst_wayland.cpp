@@ -13,6 +13,7 @@
 
 #include "compositor_test_support.h"
 #include "counting_counter.h"
+#include "form_layout.h"
 #include "tapplication.h"
 #include "tform1.h"
 #include "wlinject.h"
@@ -20,11 +21,12 @@
 namespace {
 
 constexpr int WaitMs = 10'000;
-constexpr const char* Title = "mouse update rate";
-constexpr QSize ClientSize(363, 320);
+constexpr const char* Title = form_layout::Caption;
+constexpr QSize ClientSize(form_layout::ClientWidth, form_layout::ClientHeight);
 // Walks stay in the bare client area below every control; the pointer rests
 // at a spot outside the walks.
-constexpr QRect WalkArea(8, 256, 340, 56);
+constexpr QRect WalkArea(form_layout::BareArea.left, form_layout::BareArea.top, form_layout::BareArea.width,
+                         form_layout::BareArea.height);
 constexpr QPoint RestingPoint(4, 4);
 
 // The compositor's view of a window: the first node of sway's tree with the

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "form_layout.h"
 #include "xclose.h"
 
 extern char** environ;
@@ -213,7 +214,7 @@ int WineProbe::Close()
         return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     Window window = None;
-    while ((window = xclose::FindMappedWindow(display, "mouse update rate")) == None &&
+    while ((window = xclose::FindMappedWindow(display, form_layout::Caption)) == None &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (window != None)

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "form_cases.h"
 #include "form_layout.h"
 #include "screen_pixels.h"
 #include "wine_probe.h"
@@ -43,6 +44,9 @@ int Scaled(int pixelsAt96, int dpi)
 }
 
 void Pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+
+// The cases number the buttons as X does.
+xinject::Button XButton(form_cases::Button button) { return static_cast<xinject::Button>(button); }
 
 std::string LoadAverage()
 {
@@ -304,11 +308,13 @@ TEST(Routing, EachComponentRunsTheHandlerOncePerMove)
         path.push_back(p);
         componentAt[p] = component;
     };
-    for (int k = 0; k < 3; ++k)
-        add(OnClient(report, 10 + k, report.shown->client.Height() - 10), "Form1");
-    for (const form_layout::Control& control : form_layout::Controls)
+    for (const std::string_view placeName : form_cases::RoutingPlaces) {
+        const std::string place(placeName);
         for (int k = 0; k < 3; ++k)
-            add(InsideOf(report, std::string(control.name), k), std::string(control.name));
+            add(place == form_layout::FormName ? OnClient(report, 10 + k, report.shown->client.Height() - 10)
+                                               : InsideOf(report, place, k),
+                place);
+    }
     const std::size_t before = report.moves.size();
     // One move at a time, each handled before the next: Wine merges queued
     // motion when its GUI thread falls behind, and this walk is about where
@@ -328,7 +334,7 @@ TEST(Routing, EachComponentRunsTheHandlerOncePerMove)
             seen.insert(move.component);
         }
     }
-    EXPECT_EQ(seen.size(), form_layout::Controls.size() + 1) << "a component got no move at all";
+    EXPECT_EQ(seen.size(), form_cases::RoutingPlaces.size()) << "a component got no move at all";
 
     // The title bar, then the wheel and a key over the form: no handler runs.
     const ProbeReport::Shown& shown = *report.shown;
@@ -406,16 +412,15 @@ INSTANTIATE_TEST_SUITE_P(Stream, Rates, testing::Values(125, 1000, 8000),
 
 // --- Capture ---------------------------------------------------------------------
 
-struct CaptureCase {
-    const char* name;
-    const char* pressedOn;  // a component of the layout, or Form1
-    xinject::Button button;
-    bool captures;
-};
+}  // namespace
 
+namespace form_cases {
 void PrintTo(const CaptureCase& c, std::ostream* out) { *out << c.name; }
+}  // namespace form_cases
 
-class Capture : public testing::TestWithParam<CaptureCase>
+namespace {
+
+class Capture : public testing::TestWithParam<form_cases::CaptureCase>
 {
 };
 
@@ -424,12 +429,12 @@ class Capture : public testing::TestWithParam<CaptureCase>
 // with the right or the middle button none outside is handled.
 TEST_P(Capture, DragOutsideTheWindow)
 {
-    const CaptureCase& c = GetParam();
+    const form_cases::CaptureCase& c = GetParam();
     XPointer pointer;
     WineProbe probe(ProbeExe(), {});
     ProbeReport report = StartShown(probe);
-    const std::string pressedOn = c.pressedOn;
-    const Point start = pressedOn == "Form1" ? OnClient(report, 12, report.shown->client.Height() - 12)
+    const std::string pressedOn(c.pressedOn);
+    const Point start = pressedOn == form_layout::FormName ? OnClient(report, 12, report.shown->client.Height() - 12)
                                              : InsideOf(report, pressedOn);
     report = SyncAt(probe, pointer, start);
     const Rect window = report.shown->window;
@@ -443,11 +448,11 @@ TEST_P(Capture, DragOutsideTheWindow)
         afterRelease.push_back({window.left - 60 - 2 * k, start.y + k});
 
     const std::size_t before = report.moves.size();
-    pointer.Button(c.button, true);
+    pointer.Button(XButton(c.button), true);
     Pause(50ms);
     pointer.Walk(out, 5ms);
     Pause(100ms);
-    pointer.Button(c.button, false);
+    pointer.Button(XButton(c.button), false);
     Pause(50ms);
     pointer.Walk(afterRelease, 5ms);
     Pause(500ms);
@@ -478,15 +483,8 @@ TEST_P(Capture, DragOutsideTheWindow)
     EXPECT_EQ(probe.Close(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Capture, Capture,
-    testing::Values(CaptureCase{"LeftOnForm", "Form1", xinject::Button::Left, true},
-                    CaptureCase{"LeftOnLabel3", "Label3", xinject::Button::Left, true},
-                    CaptureCase{"LeftOnStaticText1", "StaticText1", xinject::Button::Left, true},
-                    CaptureCase{"RightOnForm", "Form1", xinject::Button::Right, false},
-                    CaptureCase{"MiddleOnLabel1", "Label1", xinject::Button::Middle, false},
-                    CaptureCase{"RightOnStaticText1", "StaticText1", xinject::Button::Right, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Capture, Capture, testing::ValuesIn(form_cases::CaptureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- The error box -----------------------------------------------------------------
 
@@ -618,7 +616,7 @@ TEST(Painting, ShippedWindowOnTheScreen)
     WineProbe program(ShippedExe(), {}, false);
     Window window = None;
     for (int i = 0; i < 1500 && window == None; ++i) {
-        window = xclose::FindMappedWindow(pointer.X(), "mouse update rate");
+        window = xclose::FindMappedWindow(pointer.X(), form_layout::Caption);
         Pause(20ms);
     }
     ASSERT_NE(window, None);

@@ -1,4 +1,4 @@
-// The Win32 window's layout table and the Qt window's stored layout give the
+// The layout table (form/form_layout.h) and the Qt window's stored layout give the
 // same numbers: form caption, client size, stored position, fonts, and each
 // control's kind, position, stored size, caption, font and colour, in order.
 #include <QFile>
@@ -110,7 +110,7 @@ private slots:
     void form()
     {
         const UiForm ui = ReadUi();
-        QCOMPARE(ui.form.name, QString("Form1"));
+        QCOMPARE(ui.form.name, Q(form_layout::FormName));
         QCOMPARE(ui.title, Q(form_layout::Caption));
         QCOMPARE(ui.form.geometry, QRect(form_layout::StoredLeft, form_layout::StoredTop, form_layout::ClientWidth,
                                          form_layout::ClientHeight));
