@@ -11,31 +11,6 @@
 #include "accessibility.h"
 #include "decimal_mark.h"
 
-#ifdef Q_OS_WIN
-#include <QAbstractNativeEventFilter>
-#include <functional>
-#include <windows.h>
-
-// Windows broadcasts WM_SETTINGCHANGE to top-level windows when the user
-// changes a regional setting.
-class SettingChangeFilter : public QAbstractNativeEventFilter
-{
-public:
-    explicit SettingChangeFilter(std::function<void()> reload) : reload_(std::move(reload)) {}
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
-    {
-        if (eventType == "windows_generic_MSG" &&
-            static_cast<const MSG*>(message)->message == WM_SETTINGCHANGE)
-            reload_();
-        return false;
-    }
-
-private:
-    std::function<void()> reload_;
-};
-#endif
-
 namespace {
 
 constexpr int IconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
@@ -79,10 +54,6 @@ TApplication::TApplication(int& argc, char** argv, MotionRoute route)
     setWindowIcon(ApplicationIcon());
     setDesktopFileName(QStringLiteral(MOUSE_RATE_APP_ID));  // the desktop entry it belongs to
     InstallAccessibility();  // before any form exists
-#ifdef Q_OS_WIN
-    settingChangeFilter_ = std::make_unique<SettingChangeFilter>([this] { ReloadLocale(); });
-    installNativeEventFilter(settingChangeFilter_.get());
-#endif
 }
 
 // The forms go before QApplication does.

@@ -58,7 +58,4 @@ private:
     MotionRoute route_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<std::unique_ptr<MotionSource>> motionSources_;  // go before the forms
-#ifdef Q_OS_WIN
-    std::unique_ptr<class SettingChangeFilter> settingChangeFilter_;
-#endif
 };
