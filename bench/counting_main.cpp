@@ -6,8 +6,9 @@
 // the geometry of the window and where the pointer entered it. Figures
 // go out through bench_report.h.
 //
-// MOUSE_RATE_BENCH_ROUTE=qt runs it on Qt's own motion path instead of the
-// direct one, for comparison; MOUSE_RATE_BENCH_AT="X Y" places the window's
+// MOUSE_RATE_BENCH_ROUTE=qt runs it without a motion source, every move
+// through Qt, for comparison (the variable's name and the "route" fact are
+// what the benchmark scripts read); MOUSE_RATE_BENCH_AT="X Y" places the window's
 // top-left corner there instead of the centre, so that two instances can be
 // measured side by side.
 #include "application.h"
@@ -141,10 +142,11 @@ void InstallPaintCounter()
 }
 Q_COREAPP_STARTUP_FUNCTION(InstallPaintCounter)
 
-MotionRoute RouteAsked()
+MotionSourceUse MotionSourceAsked()
 {
-    const char* route = std::getenv("MOUSE_RATE_BENCH_ROUTE");
-    return route != nullptr && std::strcmp(route, "qt") == 0 ? MotionRoute::QtOnly : MotionRoute::Direct;
+    const char* asked = std::getenv("MOUSE_RATE_BENCH_ROUTE");
+    return asked != nullptr && std::strcmp(asked, "qt") == 0 ? MotionSourceUse::Never
+                                                              : MotionSourceUse::WhereAvailable;
 }
 
 }  // namespace
@@ -153,9 +155,9 @@ int main(int argc, char** argv)
 {
     OpenBenchReport(TermHandling::Default);
     SetMeterCounter(MeterCounter{CountingFrequency, CountingRead});
-    const MotionRoute route = RouteAsked();
-    WriteBenchFact("route %s", route == MotionRoute::QtOnly ? "qt" : "direct");
-    const int exitCode = RunApplication(argc, argv, route);
+    const MotionSourceUse motionSourceUse = MotionSourceAsked();
+    WriteBenchFact("route %s", motionSourceUse == MotionSourceUse::Never ? "qt" : "direct");
+    const int exitCode = RunApplication(argc, argv, motionSourceUse);
     WriteBenchSnapshot();
     WriteBenchFact("exit %d", exitCode);
     return exitCode;

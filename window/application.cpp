@@ -74,11 +74,11 @@ private:
 
 }  // namespace
 
-int RunApplication(int& argc, char** argv, MotionRoute route)
+int RunApplication(int& argc, char** argv, MotionSourceUse motionSourceUse)
 {
     LoadDecimalMark();
     StartupMessageHold hold;
-    TApplication application(argc, argv, route);
+    TApplication application(argc, argv, motionSourceUse);
     hold.Release();
     application.CreateForm(Form1);
     application.exec();

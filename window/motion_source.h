@@ -20,7 +20,7 @@ public:
     virtual ~MotionSource() = default;
 };
 
-// Starts bringing `form`'s hover moves straight from the display server; the
+// Starts the motion source of the display protocol in use for `form`; the
 // form is shown and has its window. Null where that is not possible: the form
 // then gets every move through Qt, as it would without a source.
-std::unique_ptr<MotionSource> StartDirectMotion(TForm& form);
+std::unique_ptr<MotionSource> StartMotionSource(TForm& form);

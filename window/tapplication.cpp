@@ -37,8 +37,8 @@ int& BeforeQt(int& argc)
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv, MotionRoute route)
-    : QApplication(BeforeQt(argc), argv), route_(route)
+TApplication::TApplication(int& argc, char** argv, MotionSourceUse motionSourceUse)
+    : QApplication(BeforeQt(argc), argv), motionSourceUse_(motionSourceUse)
 {
     // Qt merges queued mouse moves unless told not to, and it sets the
     // attribute again while it constructs the application: so only here.
@@ -59,11 +59,11 @@ TApplication::TApplication(int& argc, char** argv, MotionRoute route)
 // The forms go before QApplication does.
 TApplication::~TApplication() = default;
 
-void TApplication::StartMotionSource(TForm& form)
+void TApplication::AttachMotionSource(TForm& form)
 {
-    if (route_ != MotionRoute::Direct)
+    if (motionSourceUse_ != MotionSourceUse::WhereAvailable)
         return;
-    if (std::unique_ptr<MotionSource> source = StartDirectMotion(form))
+    if (std::unique_ptr<MotionSource> source = StartMotionSource(form))
         motionSources_.push_back(std::move(source));
 }
 

@@ -1,6 +1,6 @@
 // The application object: creates and owns the forms, delivers every event
-// with uncompressed mouse moves (on X11 the hover moves straight from the
-// server where it can), reports exceptions that escape a handler in an error
+// with uncompressed mouse moves (the hover moves from a motion source where
+// one can start), reports exceptions that escape a handler in an error
 // box and goes on, and reloads the decimal mark when the locale changes.
 #pragma once
 
@@ -19,13 +19,13 @@ class TApplication : public QApplication
     Q_OBJECT
 
 public:
-    TApplication(int& argc, char** argv, MotionRoute route = MotionRoute::Direct);
+    TApplication(int& argc, char** argv, MotionSourceUse motionSourceUse = MotionSourceUse::WhereAvailable);
     ~TApplication() override;
 
     // Creates a form owned by the application and stores it in `reference`
     // before anything else runs, scales it to the screen, then runs its OnCreate (an exception from
     // it is reported and the form is still shown), shows it centred and
-    // starts the source of its hover moves.
+    // attaches a motion source to it where one is wanted and can start.
     template <class Form>
     void CreateForm(Form*& reference)
     {
@@ -39,7 +39,7 @@ public:
             HandleException(error);
         }
         reference->ShowDesktopCentred();
-        StartMotionSource(*reference);
+        AttachMotionSource(*reference);
     }
 
     bool notify(QObject* receiver, QEvent* event) override;
@@ -53,9 +53,9 @@ protected:
 
 private:
     void ReloadLocale();
-    void StartMotionSource(TForm& form);
+    void AttachMotionSource(TForm& form);
 
-    MotionRoute route_;
+    MotionSourceUse motionSourceUse_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<std::unique_ptr<MotionSource>> motionSources_;  // go before the forms
 };

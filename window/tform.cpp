@@ -75,14 +75,14 @@ void TForm::setFontColor(const QColor& color)
 bool TForm::Reports(const QWidget& receiver, const QMouseEvent& event)
 {
     if (event.buttons() == Qt::NoButton) {
-        if (directHoverWindow_ == 0)
+        if (motionSourceWindow_ == 0)
             return true;
         // A native child's moves reach the source through the form's window;
         // Qt makes up one of its own where the pointer enters the child.
         if (&receiver != this && receiver.internalWinId() != 0)
             return false;
         const QWindow* window = windowHandle();
-        if (window == nullptr || window->handle() == nullptr || window->winId() == directHoverWindow_)
+        if (window == nullptr || window->handle() == nullptr || window->winId() == motionSourceWindow_)
             return false;  // the source has it too
         emit HoverMoveOnUnwatchedWindow();
         return true;

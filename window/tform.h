@@ -41,8 +41,8 @@ public:
 
     // The native window of the form on which a motion source takes the moves
     // with no button held and hands them to HoverMove; 0 while Qt brings them.
-    bool DirectHover() const { return directHoverWindow_ != 0; }
-    void SetDirectHoverWindow(WId window) { directHoverWindow_ = window; }
+    bool HasMotionSource() const { return motionSourceWindow_ != 0; }
+    void SetMotionSourceWindow(WId window) { motionSourceWindow_ = window; }
     // A move with no button held at `position` in the client area, from a
     // motion source: runs the OnMouseMove of the control under it, or the
     // form's own, as a move from Qt would. Dropped while the form is disabled
@@ -96,5 +96,5 @@ private:
     bool capturing_ = false;
     bool awaitingFrame_ = false;  // shown centred, the window manager's frame not yet known
     bool cancelledPress_ = false;  // a capture was cancelled; its button may still be down
-    WId directHoverWindow_ = 0;
+    WId motionSourceWindow_ = 0;
 };

@@ -111,7 +111,7 @@ bool XcbMotionSource::Watch()
     for (const QWidget* child : form_->findChildren<QWidget*>())
         if (const xcb_window_t native = WindowOf(*child); native != XCB_NONE)
             SetPointerMotion(qtConnection_, native, false);
-    form_->SetDirectHoverWindow(window);
+    form_->SetMotionSourceWindow(window);
     // Waiting for the replies may have queued events that the socket no longer signals.
     QMetaObject::invokeMethod(this, &XcbMotionSource::DrainQueued, Qt::QueuedConnection);
     return true;
@@ -137,7 +137,7 @@ void XcbMotionSource::FallBack()
         return;
     notifier_->setEnabled(false);  // it may be the caller: kept until the source goes
     if (form_ != nullptr) {
-        form_->SetDirectHoverWindow(0);
+        form_->SetMotionSourceWindow(0);
         for (QWidget* widget : WidgetsOfForm()) {
             if (const xcb_window_t native = WindowOf(*widget); native != XCB_NONE)
                 SetPointerMotion(qtConnection_, native, true);

@@ -229,7 +229,7 @@ int main(int argc, char** argv)
 {
     // The application object of the program: its font substitutes give the
     // texts the extents they have there.
-    TApplication application(argc, argv, MotionRoute::QtOnly);
+    TApplication application(argc, argv, MotionSourceUse::Never);
     TestContrast test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -2,7 +2,7 @@
 // input through XTest: layout, the routing of moves, capture, wheel, the
 // first move, paced repaints, the locale reload and the error box; the hover
 // moves straight from the server, with presses mid-stream and a window made
-// again. WINDOW_TESTS_ROUTE=qt runs them all with every move through Qt.
+// again. WINDOW_TESTS_MOTION_SOURCE=never runs them all with every move through Qt.
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QScreen>
@@ -37,8 +37,9 @@ constexpr int WaitMs = 10'000;  // for conditions that normally hold within mill
 constexpr QPoint BareClientPoint(8, 300);  // below every control
 constexpr QSize ClientSize(form_layout::ClientWidth, form_layout::ClientHeight);
 
-// The route under test, from WINDOW_TESTS_ROUTE: "qt" for Qt's own delivery.
-MotionRoute Route = MotionRoute::Direct;
+// Whether the form under test has a motion source, from WINDOW_TESTS_MOTION_SOURCE:
+// "never" for every move through Qt's own delivery.
+MotionSourceUse SourceUse = MotionSourceUse::WhereAvailable;
 
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -116,11 +117,11 @@ protected:
     }
 };
 
-// Hover moves reach the handler without Qt delivering them on the direct
-// route, and through Qt on Qt's own.
+// Hover moves reach the handler without Qt delivering them from a motion
+// source, and through Qt without one.
 long QtMovesFor(long hoverMoves)
 {
-    return Route == MotionRoute::Direct ? 0 : hoverMoves;
+    return SourceUse == MotionSourceUse::WhereAvailable ? 0 : hoverMoves;
 }
 
 }  // namespace
@@ -164,8 +165,8 @@ private slots:
     void afterAnErrorMidDragMovesInsideCountAgain_data();
     void afterAnErrorMidDragMovesInsideCountAgain();
 
-    void hoverMovesTakeTheRouteInUse_data();
-    void hoverMovesTakeTheRouteInUse();
+    void hoverMovesComeFromTheSourceInUse_data();
+    void hoverMovesComeFromTheSourceInUse();
     void pressAndReleaseMidStream_data();
     void pressAndReleaseMidStream();
     void dragBegunBesideTheWindow_data();
@@ -771,18 +772,18 @@ void TestTForm1::afterAnErrorMidDragMovesInsideCountAgain()
     QCOMPARE(counting_counter::Reads, 2 * Moves + 1);
 }
 
-// ---- the route of hover moves --------------------------------------------------
+// ---- where hover moves come from -----------------------------------------------
 
-void TestTForm1::hoverMovesTakeTheRouteInUse_data()
+void TestTForm1::hoverMovesComeFromTheSourceInUse_data()
 {
     everyMoveRunsTheHandlerOnce_data();
 }
 
-void TestTForm1::hoverMovesTakeTheRouteInUse()
+void TestTForm1::hoverMovesComeFromTheSourceInUse()
 {
     QFETCH(QString, name);
     constexpr long Moves = 25;
-    QCOMPARE(Form1->DirectHover(), Route == MotionRoute::Direct);
+    QCOMPARE(Form1->HasMotionSource(), SourceUse == MotionSourceUse::WhereAvailable);
     QtMoveCounter qtMoves;
 
     pointer_.MoveWithin(InnerArea(name), Moves);
@@ -837,7 +838,7 @@ void TestTForm1::dragBegunBesideTheWindow()
 {
     // No window of the program holds the pointer, so X reports the drag's
     // moves over the window to both connections; Qt gives them to no widget
-    // as the press was not its own. Neither route may count them, let alone twice.
+    // as the press was not its own. Neither the motion source nor Qt may count them, let alone twice.
     QFETCH(Button, button);
     constexpr long Moves = 30;
     const QRect window = ScreenRect(Form1);
@@ -889,7 +890,7 @@ void TestTForm1::windowMadeAgain()
     }
     QTRY_VERIFY_WITH_TIMEOUT(counting_counter::Reads > 0, WaitMs);
     QTest::qWait(50);
-    QCOMPARE(Form1->DirectHover(), Route == MotionRoute::Direct);
+    QCOMPARE(Form1->HasMotionSource(), SourceUse == MotionSourceUse::WhereAvailable);
 
     QtMoveCounter qtMoves;
     for (const char* name : {"Form1", "Label1", "StaticText1"}) {
@@ -904,9 +905,10 @@ void TestTForm1::windowMadeAgain()
 
 int main(int argc, char** argv)
 {
-    Route = qEnvironmentVariable("WINDOW_TESTS_ROUTE") == QLatin1String("qt") ? MotionRoute::QtOnly
-                                                                              : MotionRoute::Direct;
-    TApplication application(argc, argv, Route);
+    SourceUse = qEnvironmentVariable("WINDOW_TESTS_MOTION_SOURCE") == QLatin1String("never")
+                    ? MotionSourceUse::Never
+                    : MotionSourceUse::WhereAvailable;
+    TApplication application(argc, argv, SourceUse);
     TestTForm1 test;
     return QTest::qExec(&test, argc, argv);
 }

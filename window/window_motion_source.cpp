@@ -1,4 +1,4 @@
-#include "window_hover_source.h"
+#include "window_motion_source.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -7,16 +7,16 @@
 
 #include "tform.h"
 
-std::unique_ptr<WindowHoverSource> WindowHoverSource::Start(TForm& form)
+std::unique_ptr<WindowMotionSource> WindowMotionSource::Start(TForm& form)
 {
-    std::unique_ptr<WindowHoverSource> source(new WindowHoverSource(form));
+    std::unique_ptr<WindowMotionSource> source(new WindowMotionSource(form));
     source->Watch();
     return source;
 }
 
-WindowHoverSource::WindowHoverSource(TForm& form) : form_(&form) {}
+WindowMotionSource::WindowMotionSource(TForm& form) : form_(&form) {}
 
-WindowHoverSource::~WindowHoverSource()
+WindowMotionSource::~WindowMotionSource()
 {
     for (const auto& [window, widget] : windows_) {
         if (window != nullptr)
@@ -26,7 +26,7 @@ WindowHoverSource::~WindowHoverSource()
     }
 }
 
-void WindowHoverSource::Watch()
+void WindowMotionSource::Watch()
 {
     if (form_ == nullptr)
         return;
@@ -44,7 +44,7 @@ void WindowHoverSource::Watch()
     }
 }
 
-bool WindowHoverSource::eventFilter(QObject* watched, QEvent* event)
+bool WindowMotionSource::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseMove: {

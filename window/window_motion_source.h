@@ -23,19 +23,19 @@ class QWidget;
 class QWindow;
 class TForm;
 
-class WindowHoverSource final : public QObject, public MotionSource
+class WindowMotionSource final : public QObject, public MotionSource
 {
     Q_OBJECT
 
 public:
-    static std::unique_ptr<WindowHoverSource> Start(TForm& form);
-    ~WindowHoverSource() override;
+    static std::unique_ptr<WindowMotionSource> Start(TForm& form);
+    ~WindowMotionSource() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit WindowHoverSource(TForm& form);
+    explicit WindowMotionSource(TForm& form);
 
     // Filters the form's native windows, and the form's widgets to hear when
     // Qt makes a window anew (a change of flags, a native child shown).
