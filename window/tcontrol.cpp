@@ -87,11 +87,11 @@ void TControl::ShowPending()
         return;
     pending_ = false;
     shown_ = Caption();
-    AdjustSize();
+    AutoSize();
     update();
 }
 
-void TControl::AdjustSize()
+void TControl::AutoSize()
 {
     // Left and top stay; the control grows and shrinks to the right and down.
     const QFontMetrics metrics = fontMetrics();
@@ -146,7 +146,7 @@ void TControl::changeEvent(QEvent* event)
     // A font inherited from the form or set by the layout changes the text's extent.
     if (event->type() == QEvent::FontChange) {
         shown_ = Caption();
-        AdjustSize();
+        AutoSize();
     }
     QWidget::changeEvent(event);
 }

@@ -61,7 +61,7 @@ protected:
 
 private:
     void ShowPending();
-    void AdjustSize();
+    void AutoSize();  // takes the size of the shown text; left and top stay
 
     TForm* form_;  // null for a control outside a form
     int padding_;
