@@ -1,4 +1,5 @@
-// The figures a bench program hands to whole-program.sh. The script names a
+// The figures a bench program hands to the benchmark scripts that measure it
+// (whole-program.sh, wayland-desktops.sh, kwin-desktop.sh). A script names a
 // report file in MOUSE_RATE_BENCH_REPORT and asks for a snapshot with SIGUSR1;
 // each snapshot is one line:
 //   snap SEQ MOVES LABEL1_PAINTS LABEL2_PAINTS LAST_MOVE_NS LAST_PAINT_NS NOW_NS
