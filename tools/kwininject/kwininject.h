@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "paced_run.h"
 #include "screen_walk.h"
 
 struct wl_display;
@@ -32,10 +33,7 @@ struct MoveRun {
     ScreenRect area;         // every motion lands inside it
 };
 
-struct RunResult {
-    long motions = 0;
-    double seconds = 0.0;  // from the first motion to the last
-};
+using pointer_pacing::RunResult;
 
 // A connection to kwin with its fake-input device; the device lives as long
 // as the connection.

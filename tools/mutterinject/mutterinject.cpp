@@ -204,18 +204,9 @@ void RemotePointer::MoveTo(int x, int y)
 
 RunResult RemotePointer::InjectMoves(const MoveRun& run)
 {
-    if (!(run.rateHz > 0.0) || !std::isfinite(run.rateHz))
-        throw std::invalid_argument("the rate must be a positive number of motions per second");
-    if (!pointer_pacing::HoldsTwoPixels(run.area))
-        throw std::invalid_argument("the area must hold at least two pixels");
-
-    // Start the walk where the last motion did not go, so the first one moves too.
-    const double seconds =
-        pointer_pacing::WalkAtRate(run.rateHz, run.count, run.area,
-                                   pointer_pacing::FirstStep(run.area, last_),
-                                   [this](int x, int y) { Motion(x, y); });
-    Sync();
-    return {run.count, seconds};
+    // The walk starts where the last motion did not go, so the first one moves too.
+    return pointer_pacing::PacedWalk(run.rateHz, run.count, run.area, last_,
+                                     [this](int x, int y) { Motion(x, y); }, [this] { Sync(); });
 }
 
 std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, MoveRun& run)

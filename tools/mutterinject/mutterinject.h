@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "paced_run.h"
 #include "screen_walk.h"
 
 struct DBusConnection;
@@ -29,10 +30,7 @@ struct MoveRun {
     std::string connector;   // the monitor to record; empty: the primary one
 };
 
-struct RunResult {
-    long motions = 0;
-    double seconds = 0.0;  // from the first motion to the last
-};
+using pointer_pacing::RunResult;
 
 // A remote-desktop session on mutter that lives as long as the object: the
 // pointer it moves is one device of mutter's seat, made with the session.

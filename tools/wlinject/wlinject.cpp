@@ -191,12 +191,9 @@ void VirtualPointer::MoveTo(int x, int y)
 
 RunResult VirtualPointer::InjectMoves(const MoveRun& run)
 {
-    if (!(run.rateHz > 0.0) || !std::isfinite(run.rateHz))
-        throw std::invalid_argument("the rate must be a positive number of reports per second");
+    pointer_pacing::CheckRun(run.rateHz, run.area, "reports");
     if (run.motionsPerFrame < 1)
         throw std::invalid_argument("a report needs at least one motion");
-    if (!pointer_pacing::HoldsTwoPixels(run.area))
-        throw std::invalid_argument("the area must hold at least two pixels");
 
     // Start the walk where the last motion did not go, so the first one moves too.
     long step = pointer_pacing::FirstStep(run.area, last_);

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "paced_run.h"
 #include "screen_walk.h"
 
 struct wl_display;
@@ -26,11 +27,7 @@ struct MoveRun {
     ScreenRect area;         // every motion lands inside it
 };
 
-struct RunResult {
-    long motions = 0;
-    long frames = 0;
-    double seconds = 0.0;  // from the first report to the last
-};
+using pointer_pacing::RunResult;
 
 // A connection to the compositor with one virtual pointer that lives as long
 // as the object: a device that comes and goes makes clients rebuild their

@@ -52,7 +52,7 @@ int main(int argc, char** argv)
             XCloseDisplay(display);
             return 1;
         }
-        std::printf("injected %ld in %.3f s\n", result.injected, result.seconds);
+        std::printf("injected %ld in %.3f s\n", result.motions, result.seconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "xinject: %s\n", e.what());
         XCloseDisplay(display);

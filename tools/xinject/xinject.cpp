@@ -2,9 +2,9 @@
 
 #include <X11/extensions/XTest.h>
 
-#include <cmath>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "deadline_clock.h"
 #include "paced_command_line.h"
@@ -13,14 +13,14 @@ namespace xinject {
 
 namespace {
 
-bool PointerAt(Display* display, int x, int y)
+std::pair<int, int> PointerPosition(Display* display)
 {
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, winX = 0, winY = 0;
     unsigned int mask = 0;
     XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &winX, &winY,
                   &mask);
-    return rootX == x && rootY == y;
+    return {rootX, rootY};
 }
 
 }  // namespace
@@ -46,38 +46,28 @@ void SetButton(Display* display, Button button, bool pressed)
 
 RunResult InjectMoves(Display* display, const MoveRun& run, std::span<std::int64_t> sentAt)
 {
-    if (!(run.rateHz > 0.0) || !std::isfinite(run.rateHz))
-        throw std::invalid_argument("the rate must be a positive number of motions per second");
-    if (!pointer_pacing::HoldsTwoPixels(run.area))
-        throw std::invalid_argument("the area must hold at least two pixels");
+    // Checked before the button goes down, so that a bad run leaves none held.
+    pointer_pacing::CheckRun(run.rateHz, run.area);
     const bool recordSends = !sentAt.empty();
     if (recordSends && static_cast<long long>(sentAt.size()) < run.count)
         throw std::invalid_argument("the send times need one entry per motion");
 
-    // Start the walk where the pointer is not, so that the first motion counts too.
-    long first = 0;
-    int x = 0, y = 0;
-    WalkPosition(run.area, first, x, y);
-    if (PointerAt(display, x, y))
-        first = 1;
-
     if (run.held)
         SetButton(display, *run.held, true);
-
-    const pointer_pacing::Pacer pacer(run.rateHz);
-    for (long i = 0; i < run.count; ++i) {
-        pacer.SleepUntilTick(i);
-        WalkPosition(run.area, first + i, x, y);
-        MoveTo(display, x, y);
-        if (recordSends)
-            sentAt[static_cast<std::size_t>(i)] = pointer_pacing::Nanos(pointer_pacing::Now());
-    }
-    const double seconds = pacer.SecondsSinceStart();
-
-    if (run.held)
-        SetButton(display, *run.held, false);
-    XSync(display, False);
-    return {run.count, seconds};
+    // The walk starts where the pointer is not, so that the first motion counts too.
+    std::size_t sent = 0;
+    return pointer_pacing::PacedWalk(
+        run.rateHz, run.count, run.area, PointerPosition(display),
+        [&](int x, int y) {
+            MoveTo(display, x, y);
+            if (recordSends)
+                sentAt[sent++] = pointer_pacing::Nanos(pointer_pacing::Now());
+        },
+        [&] {
+            if (run.held)
+                SetButton(display, *run.held, false);
+            XSync(display, False);
+        });
 }
 
 std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, MoveRun& run)

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "paced_run.h"
 #include "screen_walk.h"
 
 namespace xinject {
@@ -27,10 +28,7 @@ struct MoveRun {
     std::string sentTimesPath;   // where the tool writes each motion's send time; empty: nowhere
 };
 
-struct RunResult {
-    long injected = 0;
-    double seconds = 0.0;  // from the first motion to the last
-};
+using pointer_pacing::RunResult;
 
 // True when the server offers XTest.
 bool HasXTest(Display* display);

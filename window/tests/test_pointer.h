@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "x_pointer.h"
 #include "xinject.h"
 
 // The rectangle of a widget on the screen.
@@ -19,36 +20,17 @@ inline QRect ScreenRect(const QWidget* widget)
     return {widget->mapToGlobal(QPoint(0, 0)), widget->size()};
 }
 
-class TestPointer
+// The shared X pointer (tools/xinject) in the window's logical pixels, each
+// step handled by the server before the next.
+class TestPointer : public xinject::Pointer
 {
 public:
-    TestPointer() : display_(XOpenDisplay(nullptr)) {}
-    ~TestPointer()
-    {
-        if (display_ != nullptr)
-            XCloseDisplay(display_);
-    }
-    TestPointer(const TestPointer&) = delete;
-    TestPointer& operator=(const TestPointer&) = delete;
-
-    bool Ready() const { return display_ != nullptr && xinject::HasXTest(display_); }
-
-    void MoveTo(QPoint at) { xinject::MoveTo(display_, at.x(), at.y()); Sync(); }
-    void Press(xinject::Button button) { xinject::SetButton(display_, button, true); Sync(); }
-    void Release(xinject::Button button) { xinject::SetButton(display_, button, false); Sync(); }
-    // A wheel notch: X reports the wheel as buttons 4 (up) and 5 (down).
-    void Wheel(bool up)
-    {
-        const auto button = static_cast<xinject::Button>(up ? 4 : 5);
-        xinject::SetButton(display_, button, true);
-        xinject::SetButton(display_, button, false);
-        Sync();
-    }
+    void MoveTo(QPoint at) { Pointer::MoveTo(at.x(), at.y()); Sync(); }
+    void Press(xinject::Button button) { SetButton(button, true); Sync(); }
+    void Release(xinject::Button button) { SetButton(button, false); Sync(); }
+    void Wheel(bool up) { Pointer::Wheel(up); Sync(); }
     // count moves inside `area`, as fast as the server takes them.
-    void MoveWithin(const QRect& area, long count)
-    {
-        xinject::InjectMoves(display_, Run(area, count, 1e6));
-    }
+    void MoveWithin(const QRect& area, long count) { Move(Run(area, count, 1e6)); }
 
     static xinject::MoveRun Run(const QRect& area, long count, double rateHz)
     {
@@ -58,11 +40,6 @@ public:
         run.area = {area.x(), area.y(), area.width(), area.height()};
         return run;
     }
-
-private:
-    void Sync() { XSync(display_, False); }
-
-    Display* display_;
 };
 
 // Moves at a steady rate from a thread of its own, with a connection of its
@@ -83,7 +60,7 @@ public:
     ~BackgroundMoves() { thread_.join(); }
 
     bool Done() const { return done_; }
-    long Injected() const { return result_.injected; }
+    long Injected() const { return result_.motions; }
     double Seconds() const { return result_.seconds; }
 
 private:

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "command_line_case.h"
 #include "deadline_clock.h"
 #include "paced_command_line.h"
+#include "paced_run.h"
 #include "screen_walk.h"
 
 namespace pointer_pacing {
@@ -148,6 +151,39 @@ TEST(Walk, AtRateVisitsTheWalkFromTheFirstStep)
     pointer_pacing::WalkAtRate(1e6, 4, area, 2, [&](int x, int y) { visited.emplace_back(x, y); });
     const std::vector<std::pair<int, int>> expected{{2, 0}, {0, 1}, {1, 1}, {2, 1}};
     EXPECT_EQ(visited, expected);
+}
+
+// A run every injector would refuse: no motion goes out and sync is not called.
+TEST(PacedRun, RefusesBadRatesAndAreasBeforeAnyMotion)
+{
+    const pointer_pacing::ScreenRect good{0, 0, 2, 1};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, pointer_pacing::ScreenRect>> refused{
+        {0.0, good}, {-5.0, good}, {nan, good}, {inf, good}, {1000.0, {0, 0, 1, 1}}};
+    for (const auto& [rate, area] : refused) {
+        long calls = 0;
+        EXPECT_THROW(pointer_pacing::PacedWalk(
+                         rate, 3, area, std::nullopt, [&](int, int) { ++calls; }, [&] { ++calls; }),
+                     std::invalid_argument)
+            << "rate " << rate << ", area " << area.width << "x" << area.height;
+        EXPECT_EQ(calls, 0);
+    }
+}
+
+// The walk starts off the pointer's position, and sync follows the last motion.
+TEST(PacedRun, WalksFromOffThePointerThenSyncs)
+{
+    const pointer_pacing::ScreenRect area{0, 0, 3, 2};
+    std::vector<std::pair<int, int>> events;  // (-1, -1) for the sync
+    const pointer_pacing::RunResult result = pointer_pacing::PacedWalk(
+        1e6, 3, area, std::pair(0, 0), [&](int x, int y) { events.emplace_back(x, y); },
+        [&] { events.emplace_back(-1, -1); });
+    const std::vector<std::pair<int, int>> expected{{1, 0}, {2, 0}, {0, 1}, {-1, -1}};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(result.motions, 3);
+    EXPECT_EQ(result.frames, 3);
+    EXPECT_GE(result.seconds, 0.0);
 }
 
 TEST(DeadlineClock, AddNanosCarriesIntoSeconds)

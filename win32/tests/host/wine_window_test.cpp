@@ -24,6 +24,7 @@
 #include "screen_pixels.h"
 #include "wine_probe.h"
 #include "xclose.h"
+#include "x_pointer.h"
 #include "xinject.h"
 
 namespace {
@@ -68,26 +69,22 @@ public:
     void TearDown() override { EndWineSession(); }
 };
 
-// The X pointer, moved and pressed through XTest as a mouse would.
-class XPointer
+// The shared X pointer (tools/xinject) in screen points.
+class XPointer : public xinject::Pointer
 {
 public:
-    XPointer() : display_(XOpenDisplay(nullptr))
+    XPointer()
     {
-        if (display_ == nullptr || !xinject::HasXTest(display_))
+        if (!Ready())
             throw std::runtime_error("no X display with XTest");
         // Away from where the window will be, so that the pointer comes into
         // it by real moves and not by the window appearing under it.
         MoveTo({1, 1});
-        XSync(display_, False);
+        Sync();
     }
-    ~XPointer() { XCloseDisplay(display_); }
-    XPointer(const XPointer&) = delete;
-    XPointer& operator=(const XPointer&) = delete;
 
-    Display* X() const { return display_; }
-    void MoveTo(Point p) { xinject::MoveTo(display_, p.x, p.y); }
-    void Button(xinject::Button button, bool pressed) { xinject::SetButton(display_, button, pressed); }
+    void MoveTo(Point p) { Pointer::MoveTo(p.x, p.y); }
+    void Button(xinject::Button button, bool pressed) { SetButton(button, pressed); }
     void Click(xinject::Button button)
     {
         Button(button, true);
@@ -96,10 +93,7 @@ public:
     }
     Point Where() const
     {
-        Window root = 0, child = 0;
-        int x = 0, y = 0, wx = 0, wy = 0;
-        unsigned mask = 0;
-        XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy, &mask);
+        const auto [x, y] = Pointer::Where();
         return {x, y};
     }
     // Moves through `path`, one motion every `period`.
@@ -109,11 +103,8 @@ public:
             MoveTo(p);
             std::this_thread::sleep_for(period);
         }
-        XSync(display_, False);
+        Sync();
     }
-
-private:
-    Display* display_;
 };
 
 bool HasMoveAt(const ProbeReport& report, Point p, std::size_t after = 0)
@@ -344,10 +335,8 @@ TEST(Routing, EachComponentRunsTheHandlerOncePerMove)
     const std::size_t beforeTitle = report.moves.size();
     const std::size_t captionsBefore = report.captions.size();
     pointer.Walk(titleBar, 5ms);
-    XTestFakeButtonEvent(pointer.X(), 4, True, CurrentTime);
-    XTestFakeButtonEvent(pointer.X(), 4, False, CurrentTime);
-    XTestFakeButtonEvent(pointer.X(), 5, True, CurrentTime);
-    XTestFakeButtonEvent(pointer.X(), 5, False, CurrentTime);
+    pointer.Wheel(true);
+    pointer.Wheel(false);
     const KeyCode key = XKeysymToKeycode(pointer.X(), XStringToKeysym("a"));
     XTestFakeKeyEvent(pointer.X(), key, True, CurrentTime);
     XTestFakeKeyEvent(pointer.X(), key, False, CurrentTime);
@@ -392,7 +381,7 @@ TEST_P(Rates, HandledMovesInOrderNoneTwice)
             path.push_back(p);
         }
         const std::size_t before = report.moves.size();
-        xinject::InjectMoves(pointer.X(), run);
+        pointer.Move(run);
         report = probe.WaitFor([&](const ProbeReport& r) { return HasMoveAt(r, path.back(), before); });
         handled = CheckOrderNoneTwice(report.moves, before, path);
         ASSERT_GT(report.moves.size(), before);
@@ -648,7 +637,7 @@ TEST(Painting, ShippedWindowOnTheScreen)
     run.rateHz = 1000;
     run.count = 300;
     run.area = {client.left + 10, client.top + 260, 300, 40};
-    xinject::InjectMoves(pointer.X(), run);
+    pointer.Move(run);
     Pause(500ms);
     EXPECT_FALSE(area(form_layout::Controls[form_layout::Label1Index], 60) == label1Before) << "Label1 did not change";
     EXPECT_FALSE(area(form_layout::Controls[form_layout::Label2Index], 60) == label2Before) << "Label2 did not change";
