@@ -159,7 +159,7 @@ inject() {  # NAME RATE COUNT [xinject options...] -> "INJECTED SECONDS"
     x=$((x + 2)) y=$((y + 2)) w=$((w - 4)) h=$((h - 4))
   fi
   g=$("$xinject" --rate "$rate" --count "$count" --x "$x" --y "$y" --width "$w" --height "$h" "$@")
-  awk '/^injected/ {print $2, $4}' <<<"$g"
+  awk '/^injected/ {print $2, $5}' <<<"$g"
 }
 
 # Waits until the client has handled what was sent, or has stopped handling.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "deadline_clock.h"
+#include "injector_main.h"
 #include "paced_command_line.h"
 
 namespace kwininject {
@@ -129,14 +130,7 @@ std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, M
 
 std::optional<std::string> ParseRunLine(const std::string& line, MoveRun& run)
 {
-    std::istringstream words(line);
-    std::vector<std::string> arguments{"kwininject"};
-    for (std::string word; words >> word;)
-        arguments.push_back(word);
-    std::vector<const char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(argument.c_str());
-    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), run);
+    return pointer_pacing::ParseRunLine("kwininject", line, run, ParseCommandLine);
 }
 
 }  // namespace kwininject

@@ -5,9 +5,11 @@
 // the same motions.
 #include <cstdint>
 #include <cstdio>
-#include <exception>
+#include <stdexcept>
 #include <vector>
 
+#include "injector_main.h"
+#include "x_pointer.h"
 #include "xinject.h"
 
 namespace {
@@ -21,43 +23,28 @@ bool WriteTimes(const std::string& path, const std::vector<std::int64_t>& times)
     return std::fclose(file) == 0 && written;
 }
 
+xinject::RunResult Inject(xinject::Pointer& pointer, const xinject::MoveRun& run)
+{
+    if (pointer.X() == nullptr)
+        throw std::runtime_error("cannot open the X display");
+    if (!pointer.Ready())
+        throw std::runtime_error("the X server has no XTest extension");
+    // Allocated before the first motion, so that recording costs a store per motion.
+    std::vector<std::int64_t> sentAt(run.sentTimesPath.empty() ? 0 : static_cast<std::size_t>(run.count));
+    const xinject::RunResult result = xinject::InjectMoves(pointer.X(), run, sentAt);
+    if (!run.sentTimesPath.empty() && !WriteTimes(run.sentTimesPath, sentAt))
+        throw std::runtime_error("cannot write " + run.sentTimesPath);
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    xinject::MoveRun run;
-    if (const auto error = xinject::ParseCommandLine(argc, argv, run)) {
-        std::fprintf(stderr,
-                     "xinject: %s\nusage: xinject --rate HZ --count N --x X --y Y --width W "
-                     "--height H [--button left|right|middle] [--times FILE]\n",
-                     error->c_str());
-        return 2;
-    }
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        std::fprintf(stderr, "xinject: cannot open the X display\n");
-        return 1;
-    }
-    if (!xinject::HasXTest(display)) {
-        std::fprintf(stderr, "xinject: the X server has no XTest extension\n");
-        XCloseDisplay(display);
-        return 1;
-    }
-    try {
-        // Allocated before the first motion, so that recording costs a store per motion.
-        std::vector<std::int64_t> sentAt(run.sentTimesPath.empty() ? 0 : static_cast<std::size_t>(run.count));
-        const xinject::RunResult result = xinject::InjectMoves(display, run, sentAt);
-        if (!run.sentTimesPath.empty() && !WriteTimes(run.sentTimesPath, sentAt)) {
-            std::fprintf(stderr, "xinject: cannot write %s\n", run.sentTimesPath.c_str());
-            XCloseDisplay(display);
-            return 1;
-        }
-        std::printf("injected %ld in %.3f s\n", result.motions, result.seconds);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "xinject: %s\n", e.what());
-        XCloseDisplay(display);
-        return 2;
-    }
-    XCloseDisplay(display);
-    return 0;
+    return pointer_pacing::InjectorMain<xinject::MoveRun>(
+        argc, argv, "xinject",
+        "usage: xinject --rate HZ --count N --x X --y Y --width W --height H "
+        "[--button left|right|middle] [--times FILE]\n",
+        xinject::ParseCommandLine,
+        [](const xinject::MoveRun&) { return xinject::Pointer(); }, Inject);
 }
