@@ -1,0 +1,46 @@
+# What every injector's build shares. add_injector(NAME ...) makes NAME_core,
+# a static library of SOURCES over pointer_pacing, the NAME executable from
+# main.cpp, and with tests NAME_tests from tests/NAME_test.cpp.
+# add_wayland_client_protocol(TARGET XML) generates the client bindings of a
+# Wayland protocol description into TARGET (after enable_language(C)).
+include_guard(GLOBAL)
+
+function(add_injector name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;PUBLIC;PRIVATE")
+  add_library(${name}_core STATIC ${arg_SOURCES})
+  target_include_directories(${name}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name}_core PUBLIC pointer_pacing ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
+  target_compile_options(${name}_core PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic>)
+
+  add_executable(${name} main.cpp)
+  target_link_libraries(${name} PRIVATE ${name}_core)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wpedantic)
+
+  if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+    add_executable(${name}_tests tests/${name}_test.cpp)
+    target_link_libraries(${name}_tests PRIVATE ${name}_core pointer_pacing_test_support GTest::gtest_main)
+    target_compile_options(${name}_tests PRIVATE -Wall -Wextra -Wpedantic)
+    gtest_discover_tests(${name}_tests)
+  endif()
+endfunction()
+
+# The caller enables C at its own file scope: the bindings are C.
+function(add_wayland_client_protocol target xml)
+  find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
+  get_filename_component(stem ${xml} NAME_WE)
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  set(header ${generated}/${stem}-client-protocol.h)
+  set(code ${generated}/${stem}-protocol.c)
+  add_custom_command(
+    OUTPUT ${header} ${code}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}
+    COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${header}
+    COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${code}
+    DEPENDS ${xml}
+    COMMENT "Generating the ${stem} client bindings"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${header} ${code})
+  target_include_directories(${target} PRIVATE ${generated})
+endfunction()
