@@ -16,6 +16,7 @@
 //
 //   win32-bench.exe [--seconds S] [--rounds N] [--rates "125 1000 8000"]
 //                   [--program PATH] [--shipped PATH|none] [--bare PATH]
+// With MOUSE_RATE_KEEP_PROBE_REPORTS set, the clients' reports stay in %TEMP%.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -288,7 +289,8 @@ public:
             CloseHandle(process_.hThread);
             CloseHandle(process_.hProcess);
         }
-        DeleteFileW(report_.c_str());
+        if (std::getenv("MOUSE_RATE_KEEP_PROBE_REPORTS") == nullptr)
+            DeleteFileW(report_.c_str());
     }
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
@@ -619,6 +621,10 @@ int Run(const Options& options)
         "x bare: that over the bare window's in the same round. Windows keeps only the latest\n"
         "WM_MOUSEMOVE in a queue: a client that falls behind handles fewer moves and does less work per\n"
         "move sent.\n");
+    if (wine)
+        std::printf("Under Wine, SendInput also warps the X pointer, and Wine reports some of those warps back\n"
+                    "as a second WM_MOUSEMOVE to the same place: handled can pass 100%%. Wine's SendInput costs\n"
+                    "a round trip to its server and one to the X server: the sender may fall short of the rate.\n");
     for (const auto& [kind, count] : badExits)
         std::printf("%s: %d of its windows did not close with exit code 0\n", KindName(kind), count);
     return badExits.empty() ? 0 : 1;

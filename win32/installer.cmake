@@ -28,8 +28,11 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_NSIS_MUI_ICON ${MOUSE_RATE_ICO})
 set(CPACK_NSIS_MUI_UNIICON ${MOUSE_RATE_ICO})
 set(CPACK_NSIS_INSTALLED_ICON_NAME mouse-update-rate.exe)
+# The finish page's "Run" box; the program lies in the install folder itself.
 set(CPACK_NSIS_MUI_FINISHPAGE_RUN mouse-update-rate.exe)
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+# NSIS lines pass through CPackConfig.cmake first: a backslash is written \\\\
+# and a double quote \\\".
 # The shortcut named here rather than through CPACK_PACKAGE_EXECUTABLES, which
 # would name its target "$INSTDIR\.\mouse-update-rate.exe".
 set(CPACK_NSIS_CREATE_ICONS_EXTRA
