@@ -42,3 +42,8 @@ set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete \\\"$SMPROGRAMS\\\\$MUI_TEMP\\\\mouse 
 set(uninstall_key "Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}")
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS
     "WriteRegStr SHCTX \\\"${uninstall_key}\\\" \\\"QuietUninstallString\\\" '\\\"$INSTDIR\\\\Uninstall.exe\\\" /S'")
+# The ZIP keeps its top-level folder; the installer has none (CPack would
+# otherwise warn at every run that it drops the setting for NSIS).
+set(per_generator ${CMAKE_CURRENT_BINARY_DIR}/cpack-per-generator.cmake)
+file(WRITE ${per_generator} "if(CPACK_GENERATOR STREQUAL \"NSIS\")\n  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)\nendif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${per_generator})
