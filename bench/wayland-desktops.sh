@@ -69,9 +69,9 @@ if [[ -z $inner ]]; then
   cat <<'EOT'
 
 handled: motions the client handled (the program and the floor: runs of the
-move handler)
-/ motions injected. CPU us/motion: run time of all the client's threads per
-injected motion; x bare: that over the bare Wayland client's in the same round.
+move handler) / motions injected. CPU us/motion: run time of all the client's
+threads per injected motion; x bare: that over the bare Wayland client's in the
+same round.
 ctx/motion: voluntary + involuntary context switches of all its threads per
 motion. compositor us/motion: the compositor's run time per injected motion
 while it served that client. first paint ms: launch to the first paint (the
