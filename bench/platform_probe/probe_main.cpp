@@ -16,7 +16,7 @@ Q_IMPORT_PLUGIN(ProbeIntegrationPlugin)
 
 int main(int argc, char** argv)
 {
-    // Ours first; a user's own QT_QPA_PLATFORM is respected.
+    // Ours first; a platform the user names in QT_QPA_PLATFORM stays in force.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "mouse-rate-probe;wayland;xcb");
     QGuiApplication application(argc, argv);
