@@ -8,16 +8,27 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
+// Qt's Wayland plugin can find the broken connection on its event thread and
+// on the GUI thread at once: the first to come here writes the line and ends
+// the process; any other waits for that end.
 [[noreturn]] void ExitWithLine(const char* line)
 {
-    std::fputs(line, stderr);
-    std::fflush(stderr);
-    std::_Exit(DisplayExitCode);
+    static std::atomic_flag ending;
+    if (!ending.test_and_set()) {
+        std::fputs(line, stderr);
+        std::fflush(stderr);
+        std::_Exit(DisplayExitCode);
+    }
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 // The warnings of Qt 6.4's xcb and wayland plugins on a broken connection.

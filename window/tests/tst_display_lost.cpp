@@ -180,7 +180,7 @@ void TestDisplayLost::serverGoneMidStreamIsOneLineAndStatusOne_data()
     QTest::newRow("X server, every move through Qt")
         << Server::Xvfb << QStringLiteral(QT_ROUTE_PROGRAM) << 10;
     QTest::newRow("sway, Qt's wayland plugin")
-        << Server::Sway << QStringLiteral(MOUSE_UPDATE_RATE_EXECUTABLE) << 3;
+        << Server::Sway << QStringLiteral(MOUSE_UPDATE_RATE_EXECUTABLE) << 10;
 }
 
 void TestDisplayLost::serverGoneMidStreamIsOneLineAndStatusOne()
