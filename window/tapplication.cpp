@@ -10,6 +10,7 @@
 
 #include "accessibility.h"
 #include "decimal_mark.h"
+#include "display_exit.h"
 
 #ifdef Q_OS_WIN
 #include <QAbstractNativeEventFilter>
@@ -79,6 +80,7 @@ TApplication::TApplication(int& argc, char** argv, MotionRoute route)
     setWindowIcon(ApplicationIcon());
     setDesktopFileName(QStringLiteral(MOUSE_RATE_APP_ID));  // the desktop entry it belongs to
     InstallAccessibility();  // before any form exists
+    displayWatch_ = WatchForLostDisplay();
 #ifdef Q_OS_WIN
     settingChangeFilter_ = std::make_unique<SettingChangeFilter>([this] { ReloadLocale(); });
     installNativeEventFilter(settingChangeFilter_.get());
