@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # What KDE Plasma's compositor delivers to an application: the counting build
-# of the program and a bare Wayland client (which only counts motion events)
-# side by side on a private headless kwin (window/tests/run-with-kwin.sh),
-# each driven in turn by kwininject through kwin's fake input at every rate,
-# for several rounds (clients in a rotating order). Prints per rate and client
-# the median and range over the rounds of: motions handled / injected, CPU
-# time per motion of all the client's threads, kwin's CPU time per motion
-# (which includes taking the injector's requests), and the time from launch
-# to each client's first paint, with the machine's load average. The machine
-# is shared and noisy: trust figures measured side by side.
+# of the program, the floor of a transport read on the GUI thread
+# (bench/wayland-meter-floor) and a bare Wayland client (which only counts
+# motion events) side by side on a private headless kwin
+# (window/tests/run-with-kwin.sh), each driven in turn by kwininject through
+# kwin's fake input at every rate, for several rounds (clients in a rotating
+# order). Prints per rate and client the median and range over the rounds of:
+# motions handled / injected, CPU time per motion of all the client's
+# threads, context switches per motion, kwin's CPU time per motion (which
+# includes taking the injector's requests), and the time from launch to each
+# client's first paint, with the machine's load average. The machine is
+# shared and noisy: trust figures measured side by side.
 #
 #   bench/kwin-desktop.sh [--build-dir DIR] [--seconds S] [--rounds N] [--rates "125 1000 8000"]
 #
@@ -27,13 +29,14 @@ while (($#)); do
     --seconds) seconds=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --rates) rates=$2; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
 
 program_bin=$build_dir/bench/mouse-update-rate-counting
 baseline_bin=$build_dir/bench/wayland-baseline
+floor_bin=$build_dir/bench/wayland-meter-floor
 kwininject=$build_dir/tools/kwininject/kwininject
 
 # --- Build, then run again inside a private kwin ---------------------------------
@@ -45,7 +48,8 @@ if [[ -z ${KWIN_PID-} ]]; then
       cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     fi
   fi
-  cmake --build "$build_dir" -j2 --target mouse-update-rate-counting wayland-baseline kwininject >/dev/null
+  cmake --build "$build_dir" -j2 --target mouse-update-rate-counting wayland-baseline wayland-meter-floor \
+    kwininject >/dev/null
   exec bash "$repo/window/tests/run-with-kwin.sh" --fake-input "$kwininject" \
     bash "$0" "${args[@]}"
 fi
@@ -98,6 +102,11 @@ count_moves() { snapshot "$1" || return 1; moves=${snap%% *}; }  # NAME -> $move
 
 # CPU time in nanoseconds, summed over the live threads of a process.
 sched_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
+# Voluntary and involuntary context switches, summed over its live threads.
+ctx_switches() {
+  cat /proc/"$1"/task/*/status 2>/dev/null |
+    awk '/^(non)?voluntary_ctxt_switches:/ {s += $2} END {printf "%.0f", s}'
+}
 
 # Runs a kwin script (org.kde.kwin.Scripting) that ends by printing
 # "MARKER done"; what it prints lands in kwin's log as "js: ..." lines.
@@ -172,21 +181,32 @@ if [[ -x $baseline_bin ]]; then
   launch baseline "$baseline_bin"
   clients="program baseline"
 fi
+if [[ -x $floor_bin ]]; then
+  launch floor "$floor_bin"
+  clients="$clients floor"
+fi
 for name in $clients; do
   wait_for 20 has_fact "$name" first_paint_ms || die "$name showed no window: $(cat "$work/$name.log")"
 done
 sleep 0.5
 locate_windows
 for name in $clients; do [[ -n ${geometry[$name]-} ]] || die "kwin shows no window of $name"; done
-# A window on top of another goes to the free corner of the screen.
-if [[ $clients == *baseline* ]]; then
-  read -r px py pw ph <<<"${geometry[program]}"
-  read -r bx by bw bh <<<"${geometry[baseline]}"
+# A window on top of the program's goes to a free corner of the screen: the
+# bare client to the top-left, the floor to the bottom-right.
+declare -A corner=([baseline]="20 20" [floor]="880 640")
+read -r px py pw ph <<<"${geometry[program]}"
+moved=0
+for name in $clients; do
+  [[ -v corner[$name] ]] || continue
+  read -r bx by bw bh <<<"${geometry[$name]}"
   if ((bx < px + pw && px < bx + bw && by < py + ph && py < by + bh)); then
-    move_window "${pid[baseline]}" 20 20
-    sleep 0.5
-    locate_windows
+    move_window "${pid[$name]}" ${corner[$name]}
+    moved=1
   fi
+done
+if ((moved)); then
+  sleep 0.5
+  locate_windows
 fi
 
 # One stream walks the client area from 2 px inside its top-left corner.
@@ -227,17 +247,18 @@ lost() {  # NAME RATE ROUND
 
 results=$work/results
 measure() {  # NAME RATE ROUND
-  local name=$1 rate=$2 round=$3 m0 m1 cpu0 cpu1 kw0 kw1 injected elapsed
+  local name=$1 rate=$2 round=$3 m0 m1 cpu0 cpu1 ctx0 ctx1 kw0 kw1 injected elapsed
   enter "$name"
   count_moves "$name" || { lost "$name" "$rate" "$round"; return 0; }
   m0=$moves
-  cpu0=$(sched_ns "${pid[$name]}") kw0=$(sched_ns "$KWIN_PID")
+  cpu0=$(sched_ns "${pid[$name]}") ctx0=$(ctx_switches "${pid[$name]}") kw0=$(sched_ns "$KWIN_PID")
   read -r injected elapsed <<<"$(inject "$name" "$rate" $((rate * seconds)))"
   settle "$name" $((m0 + injected))
   count_moves "$name" || { lost "$name" "$rate" "$round"; return 0; }
   m1=$moves
-  cpu1=$(sched_ns "${pid[$name]}") kw1=$(sched_ns "$KWIN_PID")
-  echo "$round $rate $name $injected $elapsed $((m1 - m0)) $((cpu1 - cpu0)) $((kw1 - kw0))" >>"$results"
+  cpu1=$(sched_ns "${pid[$name]}") ctx1=$(ctx_switches "${pid[$name]}") kw1=$(sched_ns "$KWIN_PID")
+  echo "$round $rate $name $injected $elapsed $((m1 - m0)) $((cpu1 - cpu0)) $((kw1 - kw0))" \
+    "$((ctx1 - ctx0))" >>"$results"
 }
 
 # Warm every client up (fonts, caches, first-move paths) before measuring.
@@ -288,6 +309,7 @@ awk -v rates="$rates" -v clients="$clients" '
     add(k SUBSEP "sent", $4 / $5)
     add(k SUBSEP "cpu", $7 / 1e3 / $4)
     add(k SUBSEP "kwin", $8 / 1e3 / $4)
+    add(k SUBSEP "ctx", $9 / $4)
     cpu[$1, $2, $3] = $7 / $4
     runs[k] = runs[k] (runs[k] == "" ? "" : " ") $6 "/" $4
   }
@@ -298,24 +320,26 @@ awk -v rates="$rates" -v clients="$clients" '
       if (base > 0) add(part[2] SUBSEP part[3] SUBSEP "ratio", cpu[key] / base)
     }
     nr = split(rates, rate_list, " "); nc = split(clients, client_list, " ")
-    printf "%-6s %-9s %-20s %-18s %-24s %-18s %-22s %s\n", "rate", "client", "handled %", "sent Hz",
-      "CPU us/motion", "x bare client", "kwin us/motion", "handled/injected per round"
+    printf "%-6s %-9s %-20s %-18s %-24s %-18s %-18s %-22s %s\n", "rate", "client", "handled %", "sent Hz",
+      "CPU us/motion", "x bare client", "ctx/motion", "kwin us/motion", "handled/injected per round"
     for (i = 1; i <= nr; ++i) for (j = 1; j <= nc; ++j) {
       k = rate_list[i] SUBSEP client_list[j]
-      printf "%-6s %-9s %-20s %-18s %-24s %-18s %-22s %s\n", (j == 1 ? rate_list[i] : ""), client_list[j],
+      printf "%-6s %-9s %-20s %-18s %-24s %-18s %-18s %-22s %s\n", (j == 1 ? rate_list[i] : ""), client_list[j],
         cell(k SUBSEP "handled", 1), cell(k SUBSEP "sent", 0), cell(k SUBSEP "cpu", 1),
-        cell(k SUBSEP "ratio", 2), cell(k SUBSEP "kwin", 1), runs[k]
+        cell(k SUBSEP "ratio", 2), cell(k SUBSEP "ctx", 2), cell(k SUBSEP "kwin", 1), runs[k]
     }
   }' "$results"
 
 cat <<'EOT'
 
-handled: motions the client handled (for the program: runs of the move
-handler) / motions injected; sent Hz: the rate kwininject achieved. CPU
-us/motion: run time of all the client's threads (/proc/PID/task/*/schedstat)
-per injected motion; x bare client: that over the bare Wayland client's in
-the same round. kwin us/motion: kwin's run time per motion while it served
-that client's stream (it includes taking the injector's requests).
+handled: motions the client handled (for the program and the floor: runs of
+the move handler) / motions injected; sent Hz: the rate kwininject achieved.
+CPU us/motion: run time of all the client's threads
+(/proc/PID/task/*/schedstat) per injected motion; x bare client: that over
+the bare Wayland client's in the same round. ctx/motion: voluntary +
+involuntary context switches of all its threads per motion. kwin us/motion:
+kwin's run time per motion while it served that client's stream (it includes
+taking the injector's requests).
 EOT
 for name in "${!gone[@]}"; do
   printf '\n%s was disconnected %s\n' "$name" "${gone[$name]}"

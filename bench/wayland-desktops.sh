@@ -3,10 +3,13 @@
 # and a headless mutter (GNOME), each through the tests' harness. On each, for
 # several rounds (clients in a rotating order), starts the counting build of
 # the program (on its own hover path, and on Qt's widget routing as
-# "program-qt") and the bare Wayland client (bench/wayland-baseline) one at a
-# time, finds its window by where the pointer enters it, and sends steady
-# streams of pointer motion at every rate into a bare strip of its client
-# area through one pointer for the whole run (bench/pointer-driver). Prints per
+# "program-qt"), the floor of a transport that reads the socket on the GUI
+# thread ("floor": bench/wayland-meter-floor, the bare client with the meter's
+# move handler and a paced repaint) and the bare Wayland client
+# (bench/wayland-baseline) one at a time, finds its window by where the
+# pointer enters it, and sends steady streams of pointer motion at every rate
+# into a bare strip of its client area through one pointer for the whole run
+# (bench/pointer-driver). Prints per
 # compositor, rate and client the median and range over the rounds of: motions
 # handled / injected, CPU time per injected motion of all the client's
 # threads (/proc/PID/task/*/schedstat) and its ratio to the bare client's in
@@ -35,7 +38,7 @@ while (($#)); do
     --rates) rates=$2; shift 2 ;;
     --desktops) desktops=$2; shift 2 ;;
     --inner) inner=$2; shift 2 ;;  # run inside a harness: the compositor's name
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
@@ -51,7 +54,8 @@ if [[ -z $inner ]]; then
       cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     fi
   fi
-  cmake --build "$build_dir" -j2 --target mouse-update-rate-counting wayland-baseline pointer-driver >/dev/null
+  cmake --build "$build_dir" -j2 --target mouse-update-rate-counting wayland-baseline wayland-meter-floor \
+    pointer-driver >/dev/null
   printf 'Wayland desktops benchmark: %s s per stream, %s rounds, %s cores, kernel %s\n' \
     "$seconds" "$rounds" "$(nproc)" "$(uname -r)"
   printf 'source: %s\n' "$(git -C "$repo" describe --always --dirty 2>/dev/null || echo unknown)"
@@ -64,9 +68,10 @@ if [[ -z $inner ]]; then
   done
   cat <<'EOT'
 
-handled: motions the client handled (the program: runs of its move handler)
-/ motions injected. CPU us/motion: run time of all the client's threads per
-injected motion; x bare: that over the bare Wayland client's in the same round.
+handled: motions the client handled (the program and the floor: runs of the
+move handler) / motions injected. CPU us/motion: run time of all the client's
+threads per injected motion; x bare: that over the bare Wayland client's in the
+same round.
 ctx/motion: voluntary + involuntary context switches of all its threads per
 motion. compositor us/motion: the compositor's run time per injected motion
 while it served that client. first paint ms: launch to the first paint (the
@@ -79,6 +84,7 @@ fi
 desktop=$inner
 program_bin=$build_dir/bench/mouse-update-rate-counting
 baseline_bin=$build_dir/bench/wayland-baseline
+floor_bin=$build_dir/bench/wayland-meter-floor
 driver_bin=$build_dir/bench/pointer-driver
 [[ -n ${COMPOSITOR_PID:-} ]] || die "the harness gave no COMPOSITOR_PID"
 # The middle of the one monitor each harness makes, and its bottom-right
@@ -145,7 +151,7 @@ results=$work/results
 : >"$results"
 # program-qt: the same build with every move through Qt's widget routing, as
 # before the form took its hover moves off its windows.
-clients=(program program-qt baseline)
+clients=(program program-qt floor baseline)
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((round = 1; round <= rounds; ++round)); do
   for ((i = 0; i < ${#clients[@]}; ++i)); do
@@ -153,6 +159,7 @@ for ((round = 1; round <= rounds; ++round)); do
     bin=$program_bin route=direct
     [[ $name == program-qt ]] && route=qt
     [[ $name == baseline ]] && bin=$baseline_bin
+    [[ $name == floor ]] && bin=$floor_bin
     : >"$work/report"
     seq_no=0
     # The pointer waits in a corner, outside every window, while the client starts.
@@ -172,7 +179,7 @@ for ((round = 1; round <= rounds; ++round)); do
       drive move $corner
       enters=$(grep -c '^pointer_enter ' "$work/report" || true)
       drive move $middle
-      if [[ $name == baseline ]] && ((attempt > 0)); then
+      if [[ $name == baseline || $name == floor ]] && ((attempt > 0)); then
         sleep 0.3  # it reports its first enter only
       else
         wait_for 5 eval '(($(grep -c "^pointer_enter " "$work/report") > enters))' ||

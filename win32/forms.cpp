@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "decimal_mark.h"
 #include "form_trace.h"
@@ -64,6 +65,23 @@ std::wstring ApplicationTitle()
     if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos && dot > 0)
         name.erase(dot);
     return name;
+}
+
+// A start-up step that failed: `what`, and the system's reason when it gave one.
+std::runtime_error CreationFailed(const std::string& what)
+{
+    const DWORD error = GetLastError();
+    std::string message = what;
+    char reason[256] = {};
+    if (error != 0 && FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                     reason, sizeof reason, nullptr) > 0) {
+        std::string text = reason;
+        text.erase(text.find_last_not_of(" \r\n.") + 1);
+        message += ": " + text;
+    }
+    if (error != 0)
+        message += " (error " + std::to_string(error) + ")";
+    return std::runtime_error(message + ".");
 }
 
 }  // namespace
@@ -168,10 +186,13 @@ void TStaticText::ApplyToWindow()
 void TStaticText::CreateWindowIn(HWND parent)
 {
     const WideText text = Widen(caption_);
+    SetLastError(0);
     window_ = CreateWindowExW(0, L"STATIC", text.text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY,
                               bounds_.left, bounds_.top, bounds_.right - bounds_.left,
                               bounds_.bottom - bounds_.top, parent, nullptr, GetModuleHandleW(nullptr),
                               nullptr);
+    if (window_ == nullptr)
+        throw CreationFailed("The window of " + std::string(Name()) + " could not be created");
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     staticProc_ = reinterpret_cast<WNDPROC>(
@@ -206,8 +227,13 @@ TForm::TForm(std::string_view name) : TComponent(name) {}
 TForm::~TForm()
 {
     controls_.clear();
-    if (window_ != nullptr && IsWindow(window_))
+    if (window_ != nullptr && IsWindow(window_)) {
+        // Still there only when start-up failed: detached first, so that no
+        // handler runs (WM_DESTROY would post WM_QUIT, and the error box
+        // that follows would close as soon as it opened).
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
+    }
 }
 
 int TForm::Scaled(int pixelsAt96) const
@@ -237,7 +263,8 @@ void TForm::Load()
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = FormClassName;
-    RegisterClassExW(&windowClass);
+    if (RegisterClassExW(&windowClass) == 0)
+        throw CreationFailed("The window class TForm1 could not be registered");
 
     dpi_ = GetDpiForSystem();
     for (const form_layout::Control& layout : form_layout::Controls) {
@@ -250,9 +277,12 @@ void TForm::Load()
 
     const WideText caption = Widen(std::string(form_layout::Caption));
     const SIZE outer = OuterSize();
+    SetLastError(0);
     window_ = CreateWindowExW(FormExStyle, FormClassName, caption.text, FormStyle,
                               form_layout::StoredLeft, form_layout::StoredTop, outer.cx, outer.cy,
                               nullptr, nullptr, instance, this);
+    if (window_ == nullptr)
+        throw CreationFailed("The main window could not be created");
     // The dpi of the monitor the window landed on, which may differ from the system's.
     if (const UINT dpi = GetDpiForWindow(window_); dpi != 0 && dpi != dpi_) {
         dpi_ = dpi;

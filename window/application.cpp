@@ -4,11 +4,10 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "decimal_mark.h"
+#include "display_exit.h"
 #include "tapplication.h"
 #include "tform1.h"
 
@@ -18,11 +17,6 @@ namespace {
 // is what happens with no display to connect to. While the application object
 // is being constructed, Qt's messages are held back: a fatal one becomes one
 // line and exit status 1; otherwise they go out as usual once it stands.
-constexpr int NoDisplayExitCode = 1;
-constexpr const char* NoDisplayLine =
-    "mouse-update-rate: cannot open a display: no X server at DISPLAY and no Wayland "
-    "compositor at WAYLAND_DISPLAY\n";
-
 struct HeldMessage {
     QtMsgType type;
     QByteArray file;
@@ -36,11 +30,8 @@ std::vector<HeldMessage> heldMessages;
 
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (type == QtFatalMsg) {
-        std::fputs(NoDisplayLine, stderr);
-        std::fflush(stderr);
-        std::_Exit(NoDisplayExitCode);
-    }
+    if (type == QtFatalMsg)
+        ExitForNoDisplay();
     heldMessages.push_back({type, context.file, context.line, context.function, context.category, text});
 }
 
@@ -80,6 +71,7 @@ int RunApplication(int& argc, char** argv, MotionSourceUse motionSourceUse)
     StartupMessageHold hold;
     TApplication application(argc, argv, motionSourceUse);
     hold.Release();
+    ExitForLostDisplayOnQtsWarning();
     application.CreateForm(Form1);
     application.exec();
     return 0;

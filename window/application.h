@@ -8,6 +8,6 @@ enum class MotionSourceUse { WhereAvailable, Never };
 
 // Loads the decimal mark, creates the application and the main window Form1,
 // runs until the window is closed and returns the exit code, 0. With no
-// display to open, it writes one line on stderr and ends the process with
-// exit status 1.
+// display to open, or when the display server goes away while it runs, it
+// writes one line on stderr and ends the process with exit status 1.
 int RunApplication(int& argc, char** argv, MotionSourceUse motionSourceUse = MotionSourceUse::WhereAvailable);

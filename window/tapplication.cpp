@@ -10,6 +10,7 @@
 
 #include "accessibility.h"
 #include "decimal_mark.h"
+#include "display_exit.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ TApplication::TApplication(int& argc, char** argv, MotionSourceUse motionSourceU
     setWindowIcon(ApplicationIcon());
     setDesktopFileName(QStringLiteral(MOUSE_RATE_APP_ID));  // the desktop entry it belongs to
     InstallAccessibility();  // before any form exists
+    displayWatch_ = WatchForLostDisplay();
 }
 
 // The forms go before QApplication does.

@@ -1,7 +1,8 @@
 // The application object: creates and owns the forms, delivers every event
 // with uncompressed mouse moves (the hover moves from a motion source where
 // one can start), reports exceptions that escape a handler in an error
-// box and goes on, and reloads the decimal mark when the locale changes.
+// box and goes on, reloads the decimal mark when the locale changes, and ends
+// the program with one line and status 1 when the display server goes away.
 #pragma once
 
 #include <QApplication>
@@ -58,4 +59,5 @@ private:
     MotionSourceUse motionSourceUse_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<std::unique_ptr<MotionSource>> motionSources_;  // go before the forms
+    std::unique_ptr<QObject> displayWatch_;  // ends the program when the display goes
 };

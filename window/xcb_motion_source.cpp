@@ -8,7 +8,9 @@
 
 #include <utility>
 
+#include "display_exit.h"
 #include "tform.h"
+#include "xcb_own_connection.h"
 
 namespace {
 
@@ -36,9 +38,6 @@ bool SetPointerMotion(xcb_connection_t* connection, xcb_window_t window, bool on
                                                                       XCB_CW_EVENT_MASK, &wanted));
 }
 
-// The name of the display that Qt's connection was opened on.
-const char* DisplayNameOf(Display* display);
-
 Qt::KeyboardModifiers ModifiersOf(std::uint16_t state)
 {
     Qt::KeyboardModifiers modifiers;
@@ -56,13 +55,9 @@ std::unique_ptr<XcbMotionSource> XcbMotionSource::Start(TForm& form)
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr || WindowOf(form) == XCB_NONE)
         return nullptr;
-    // The server Qt talks to, also when it was given another than $DISPLAY.
-    Display* display = x11->display();
-    xcb_connection_t* own = xcb_connect(display != nullptr ? DisplayNameOf(display) : nullptr, nullptr);
-    if (xcb_connection_has_error(own) != 0) {
-        xcb_disconnect(own);
+    xcb_connection_t* own = ConnectToQtsXServer();
+    if (own == nullptr)
         return nullptr;
-    }
     std::unique_ptr<XcbMotionSource> source(new XcbMotionSource(form, x11->connection(), own));
     if (!source->Watch()) {
         source->FallBack();
@@ -225,8 +220,9 @@ void XcbMotionSource::Drain(XcbPtr<xcb_generic_event_t> event)
         QMetaObject::invokeMethod(this, &XcbMotionSource::DrainQueued, Qt::QueuedConnection);
         throw;
     }
+    // The server went away: the window went with it, and Qt may not notice.
     if (xcb_connection_has_error(own_) != 0)
-        FallBack();
+        ExitForLostDisplay();
 }
 
 void XcbMotionSource::Handle(const xcb_generic_event_t& event)
@@ -240,15 +236,3 @@ void XcbMotionSource::Handle(const xcb_generic_event_t& event)
     form_->HoverMove(QPointF(motion.event_x / ratio, motion.event_y / ratio).toPoint(),
                      ModifiersOf(motion.state));
 }
-
-// Last, as Xlib's macros (Expose, None, Bool...) clash with names in Qt and above.
-#include <X11/Xlib.h>
-
-namespace {
-
-const char* DisplayNameOf(Display* display)
-{
-    return DisplayString(display);
-}
-
-}  // namespace

@@ -4,7 +4,8 @@
 #   setup-wine-prefix.sh PREFIX WINE WINESERVER LOG
 set -euo pipefail
 prefix=$1 wine=$2 wineserver=$3 log=$4
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+# winemenubuilder off: wineboot would write file associations into the host user's menus.
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 if [[ ! -f $prefix/.mouse-rate-ready ]]; then
   rm -rf "$prefix"
   mkdir -p "$prefix"

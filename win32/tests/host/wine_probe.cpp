@@ -145,6 +145,10 @@ ProbeReport ProbeReport::Parse(const std::string& text)
             report.box = Box{ParseRect(f[0]), ParseRect(f[1]), f[2] == "1", f[3], f[4], index};
         } else if (kind == "settingchange") {
             report.settingChangeLine = index;
+        } else if (kind == "refused" && !f.empty()) {
+            report.refused = f[0];
+        } else if (kind == "exit" && !f.empty()) {
+            report.exitCode = std::stoi(f[0]);
         }
     }
     return report;
@@ -221,6 +225,16 @@ int WineProbe::Close()
         xclose::SendDeleteWindow(display, window);
     XCloseDisplay(display);
     const int code = WaitExit(pid_, std::chrono::seconds(15));
+    if (code != -1)
+        pid_ = -1;
+    return code;
+}
+
+int WineProbe::WaitForExit(std::chrono::milliseconds timeout)
+{
+    if (pid_ <= 0)
+        return -1;
+    const int code = WaitExit(pid_, timeout);
     if (code != -1)
         pid_ = -1;
     return code;

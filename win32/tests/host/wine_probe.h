@@ -55,6 +55,8 @@ struct ProbeReport {
     std::vector<Move> moves;
     std::optional<Box> box;
     std::optional<std::size_t> settingChangeLine;
+    std::optional<std::string> refused;  // the class of the window refused at start-up
+    std::optional<int> exitCode;
     std::size_t lines = 0;
 
     static ProbeReport Parse(const std::string& text);
@@ -78,6 +80,9 @@ public:
     // Closes the window (WM_DELETE_WINDOW) and returns the process's exit
     // code; -1 when it did not end in time.
     int Close();
+    // Waits for the process to end by itself; its exit code, or -1 when it
+    // did not end in time.
+    int WaitForExit(std::chrono::milliseconds timeout);
 
 private:
     pid_t pid_ = -1;

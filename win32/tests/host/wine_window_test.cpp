@@ -528,6 +528,59 @@ TEST(ErrorBox, ExceptionInOnCreate)
     // the probe is ended rather than closed.
 }
 
+// --- Start-up failures ----------------------------------------------------------------
+
+struct StartupFailureCase {
+    const char* name;
+    const char* step;     // MOUSE_RATE_PROBE_FAIL
+    const char* refused;  // the window class whose creation the system refused, or ""
+    const char* text;     // the start of what the box says
+    bool shown;           // the window had been shown when start-up failed
+};
+
+void PrintTo(const StartupFailureCase& c, std::ostream* out) { *out << c.name; }
+
+class StartupFailure : public testing::TestWithParam<StartupFailureCase>
+{
+};
+
+// A start-up step fails for real: the error box names it, the program waits
+// for OK and then ends with exit code 1 (without it, the message loop would
+// wait for ever with no window).
+TEST_P(StartupFailure, ErrorBoxThenExitCode1)
+{
+    const StartupFailureCase& c = GetParam();
+    XPointer pointer;
+    WineProbe probe(ProbeExe(), {std::string("MOUSE_RATE_PROBE_FAIL=") + c.step});
+    ProbeReport report =
+        probe.WaitFor([](const ProbeReport& r) { return r.box.has_value() || r.exitCode.has_value(); }, 30s);
+    ASSERT_TRUE(report.box.has_value()) << "no error box; exit code "
+                                        << (report.exitCode ? std::to_string(*report.exitCode) : "none yet");
+    EXPECT_EQ(report.box->title, "mouse-update-rate");
+    EXPECT_EQ(report.box->text.rfind(c.text, 0), 0u) << report.box->text;
+    EXPECT_EQ(report.refused.value_or(""), c.refused);
+    EXPECT_EQ(report.shown.has_value(), c.shown);
+    EXPECT_FALSE(report.exitCode.has_value()) << "it ended before the box was answered";
+    std::printf("%s: \"%s\"\n", c.name, report.box->text.c_str());
+
+    const Rect ok = report.box->ok;
+    pointer.MoveTo({(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
+    Pause(100ms);
+    pointer.Click(xinject::Button::Left);
+    EXPECT_EQ(probe.WaitForExit(15s), 1);
+    EXPECT_EQ(probe.Report().exitCode, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartupFailure, StartupFailure,
+    testing::Values(StartupFailureCase{"WindowClass", "class", "",
+                                       "The window class TForm1 could not be registered", false},
+                    StartupFailureCase{"MainWindow", "window", "TForm1", "The main window could not be created", false},
+                    StartupFailureCase{"StaticTextWindow", "static", "Static",
+                                       "The window of StaticText1 could not be created", false},
+                    StartupFailureCase{"ExceptionOnceShown", "show", "", "The window could not be shown.", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- Decimal mark --------------------------------------------------------------------
 
 struct DecimalCase {

@@ -2,22 +2,31 @@
 // with the form trace, a scripted counter and a report of what happened.
 // The environment sets it up (none of it exists in the shipped program):
 //   MOUSE_RATE_PROBE_REPORT     the report file (a Windows path)
+//   MOUSE_RATE_PROBE_COUNTER    "performance": the shipped program's counter
+//                               (QueryPerformanceCounter) instead of the scripted one,
+//                               for the Windows benchmark (win32-bench.exe)
 //   MOUSE_RATE_PROBE_FREQUENCY  counter ticks per second (10 MHz)
 //   MOUSE_RATE_PROBE_STEPS      ticks added at each reading, in turn ("80000": 8 ms)
 //   MOUSE_RATE_PROBE_THROW_AT   the reading (1 = first) that throws once
 //   MOUSE_RATE_PROBE_DECIMAL_AT after this reading, the user's decimal symbol
 //                               becomes "," in process and WM_SETTINGCHANGE follows
+//   MOUSE_RATE_PROBE_FAIL       a start-up step fails for real: "class" (the form's
+//                               window class is taken), "window" (the system refuses
+//                               the form's window), "static" (the same for the static
+//                               text's), "show" (an exception once the form is shown)
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "application.h"
 #include "move_meter.h"
+#include "performance_counter.h"
 #include "probe_report.h"
 #include "tform1.h"
 
@@ -107,6 +116,47 @@ void ReportErrorBox()
                  frame.bottom, ok.left, ok.top, ok.right, ok.bottom, GetCapture() != nullptr ? 1 : 0, title, text);
 }
 
+// --- Start-up failures (MOUSE_RATE_PROBE_FAIL) ----------------------------------
+
+HHOOK refusingHook = nullptr;
+const wchar_t* refusedClass = nullptr;
+
+// Refuses the first window of `refusedClass` that the thread creates, as the
+// system refuses a window it cannot make, then lets every other one be.
+LRESULT CALLBACK RefuseCreation(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND && refusingHook != nullptr) {
+        wchar_t name[64] = {};
+        GetClassNameW(reinterpret_cast<HWND>(wParam), name, 64);
+        if (lstrcmpiW(name, refusedClass) == 0) {
+            UnhookWindowsHookEx(refusingHook);
+            refusingHook = nullptr;
+            std::fprintf(report, "refused %ls\n", name);
+            return 1;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void PrepareStartupFailure()
+{
+    const char* step = std::getenv("MOUSE_RATE_PROBE_FAIL");
+    if (step == nullptr)
+        return;
+    if (std::strcmp(step, "class") == 0) {
+        // The class name the form registers, already taken in this module.
+        WNDCLASSEXW taken{};
+        taken.cbSize = sizeof taken;
+        taken.lpfnWndProc = &DefWindowProcW;
+        taken.hInstance = GetModuleHandleW(nullptr);
+        taken.lpszClassName = L"TForm1";
+        RegisterClassExW(&taken);
+    } else if (std::strcmp(step, "window") == 0 || std::strcmp(step, "static") == 0) {
+        refusedClass = std::strcmp(step, "window") == 0 ? L"TForm1" : L"Static";
+        refusingHook = SetWindowsHookExW(WH_CBT, &RefuseCreation, nullptr, GetCurrentThreadId());
+    }
+}
+
 void CALLBACK OnProbeTimer(HWND, UINT, UINT_PTR, DWORD)
 {
     if (decimalPending) {
@@ -139,8 +189,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     steps = StepsFromEnvironment();
     throwAt = NumberFromEnvironment("MOUSE_RATE_PROBE_THROW_AT", 0);
     decimalAt = NumberFromEnvironment("MOUSE_RATE_PROBE_DECIMAL_AT", 0);
-    SetMeterCounter({&Frequency, &Read});
+    const char* counter = std::getenv("MOUSE_RATE_PROBE_COUNTER");
+    if (counter != nullptr && std::strcmp(counter, "performance") == 0)
+        SetMeterCounter(PerformanceCounter());
+    else
+        SetMeterCounter({&Frequency, &Read});
     SetTimer(nullptr, 0, 20, &OnProbeTimer);
+    PrepareStartupFailure();
 
     const int exitCode = RunApplication();
     RestoreDecimalSymbol();

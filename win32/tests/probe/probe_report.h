@@ -7,6 +7,8 @@
 //   move N|COMPONENT|X Y (screen)                     each routed WM_MOUSEMOVE
 //   box L T R B|OKL OKT OKR OKB|CAPTURE|TITLE|TEXT     an error box, once it is up
 //   settingchange                                      the decimal symbol changed in process
+//   refused CLASS                                      MOUSE_RATE_PROBE_FAIL refused a window's creation
+//   exit CODE                                          the exit code, at the end
 #pragma once
 
 #include <cstdio>

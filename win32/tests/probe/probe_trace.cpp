@@ -1,6 +1,9 @@
 // The form trace of the tests' build: each fact to the probe's report.
 #include "form_trace.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "forms.h"
@@ -55,6 +58,9 @@ void Shown(const TForm& form)
     for (const auto& control : form.Controls())
         WriteControl("control", *control);
     FlushProbeReport();
+    // MOUSE_RATE_PROBE_FAIL=show: an exception before the message loop.
+    if (const char* step = std::getenv("MOUSE_RATE_PROBE_FAIL"); step != nullptr && std::strcmp(step, "show") == 0)
+        throw std::runtime_error("The window could not be shown.");
 }
 
 }  // namespace form_trace
