@@ -48,6 +48,24 @@ inline constexpr std::array<MotionStream, 3> MouseStreams{{
     {"8 kHz", 8000.0, 16000, 1},
 }};
 
+// The injectors' rectangle for one on the screen.
+inline pointer_pacing::ScreenRect ScreenRectOf(QRect screen)
+{
+    return {screen.x(), screen.y(), screen.width(), screen.height()};
+}
+
+// `stream` as a run of an injector that counts motions, not reports (kwin's
+// and mutter's: one motion a report).
+template <class Run>
+Run CountedRun(const MotionStream& stream, QRect walk)
+{
+    Run run;
+    run.rateHz = stream.rateHz;
+    run.count = stream.Motions();
+    run.area = ScreenRectOf(walk);
+    return run;
+}
+
 // The compositor's view of a window: its title and its client area in the
 // compositor's layout.
 struct CompositorWindow {

@@ -169,11 +169,7 @@ void TestKwin::ConnectPointer()
 
 pointer_pacing::RunResult TestKwin::SendStream(const MotionStream& stream, QRect walk)
 {
-    kwininject::MoveRun run;
-    run.rateHz = stream.rateHz;
-    run.count = stream.Motions();
-    run.area = {walk.x(), walk.y(), walk.width(), walk.height()};
-    return pointer_->InjectMoves(run);
+    return pointer_->InjectMoves(CountedRun<kwininject::MoveRun>(stream, walk));
 }
 
 void TestKwin::firstMoveChangesNothingSecondSetsBoth()

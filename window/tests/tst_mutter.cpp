@@ -221,11 +221,7 @@ void TestMutter::ReleasePointer()
 
 pointer_pacing::RunResult TestMutter::SendStream(const MotionStream& stream, QRect walk)
 {
-    mutterinject::MoveRun run;
-    run.rateHz = stream.rateHz;
-    run.count = stream.Motions();
-    run.area = {walk.x(), walk.y(), walk.width(), walk.height()};
-    return pointer_->InjectMoves(run);
+    return pointer_->InjectMoves(CountedRun<mutterinject::MoveRun>(stream, walk));
 }
 
 // mutter follows the enter with a motion to the same spot, which Qt brings

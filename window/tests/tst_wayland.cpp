@@ -77,7 +77,7 @@ pointer_pacing::RunResult TestWayland::SendStream(const MotionStream& stream, QR
     run.rateHz = stream.rateHz;
     run.frames = stream.reports;
     run.motionsPerFrame = stream.motionsPerReport;
-    run.area = {walk.x(), walk.y(), walk.width(), walk.height()};
+    run.area = ScreenRectOf(walk);
     return pointer_->InjectMoves(run);
 }
 
