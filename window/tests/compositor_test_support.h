@@ -8,24 +8,23 @@
 #include <atomic>
 #include <optional>
 #include <exception>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
 
 #include "counting_counter.h"
+#include "paced_run.h"
 
-// Sends `run` through `pointer` (any injector with InjectMoves) on a thread of
-// its own; the pointer outlives it.
-template <class Pointer, class Run>
+// Runs `send` (an injector's paced run) on a thread of its own while the
+// test's event loop handles what the compositor sends.
 class BackgroundRun
 {
 public:
-    using Outcome = decltype(std::declval<Pointer&>().InjectMoves(std::declval<const Run&>()));
-
-    BackgroundRun(Pointer& pointer, const Run& run)
-        : thread_([this, &pointer, run] {
+    explicit BackgroundRun(std::function<pointer_pacing::RunResult()> send)
+        : thread_([this, send = std::move(send)] {
               try {
-                  result_ = pointer.InjectMoves(run);
+                  result_ = send();
               } catch (const std::exception& error) {
                   failure_ = error.what();
               }
@@ -36,12 +35,12 @@ public:
     ~BackgroundRun() { thread_.join(); }
 
     bool Done() const { return done_; }
-    const Outcome& Result() const { return result_; }
+    const pointer_pacing::RunResult& Result() const { return result_; }
     const std::string& Failure() const { return failure_; }
 
 private:
     std::atomic<bool> done_{false};
-    Outcome result_{};
+    pointer_pacing::RunResult result_{};
     std::string failure_;
     std::thread thread_;
 };

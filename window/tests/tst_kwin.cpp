@@ -15,25 +15,16 @@
 #include <memory>
 #include <optional>
 
+#include "compositor_test.h"
 #include "compositor_test_support.h"
 #include "counting_counter.h"
-#include "form_layout.h"
 #include "kwininject.h"
 #include "move_meter.h"
-#include "tapplication.h"
-#include "tcontrol.h"
 #include "tform1.h"
 
-namespace {
+using namespace compositor_test;
 
-constexpr int WaitMs = 10'000;
-constexpr const char* Title = form_layout::Caption;
-constexpr QSize ClientSize(form_layout::ClientWidth, form_layout::ClientHeight);
-// Walks and single moves stay in the bare client area below every control;
-// the pointer rests at a spot outside them.
-constexpr QRect WalkArea(form_layout::BareArea.left, form_layout::BareArea.top, form_layout::BareArea.width,
-                         form_layout::BareArea.height);
-constexpr QPoint RestingPoint(4, 4);
+namespace {
 
 // kwin ends the connection of a client that stops reading while its socket
 // fills, which at 8 kHz takes a few tens of milliseconds of motions (one
@@ -46,17 +37,11 @@ constexpr double KeepsUpToHz = 1000.0;
 constexpr double KeepsUpToHz = 8000.0;
 #endif
 
-// kwin's view of a window: its caption and the rectangle of its surface in
-// kwin's global layout. kwin draws the window's frame itself, around the
-// surface (Qt leaves the frame to a compositor that offers to draw it), so
-// the surface is the client area.
-struct CompositorWindow {
-    QString title;
-    QRect clientArea;
-};
-
 // Where kwin's script reports the windows it finds: one Report call for each
-// window of the application's id, then Done.
+// window of the application's id, then Done. kwin's view of a window is its
+// caption and the rectangle of its surface in kwin's global layout. kwin
+// draws the window's frame itself, around the surface (Qt leaves the frame
+// to a compositor that offers to draw it), so the surface is the client area.
 class WindowReports : public QObject
 {
     Q_OBJECT
@@ -145,38 +130,31 @@ private:
 };
 
 
-QString CaptionOf(const char* name)
-{
-    return Form1->findChild<TControl*>(QLatin1String(name))->Caption();
-}
-
 }  // namespace
 
-class TestKwin : public QObject
+class TestKwin : public ReportedWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
-
-    void kwinShowsTheWindow();
     void firstMoveChangesNothingSecondSetsBoth();
-    void everyMotionIsHandledOnce_data();
+    void everyMotionIsHandledOnce_data() { AddMouseStreamRows(); }
     void everyMotionIsHandledOnce();
 
 private:
-    QPoint OnScreen(QPoint client) const { return window_.topLeft() + client; }
+    void ConnectPointer() override;
+    void ReleasePointer() override { pointer_.reset(); }
+    void MovePointer(QPoint screen) override { pointer_->MoveTo(screen.x(), screen.y()); }
+    pointer_pacing::RunResult SendStream(const MotionStream& stream, QRect walk) override;
+    std::optional<CompositorWindow> AskCompositor() override { return kwin_->Ask(); }
 
     WindowReports reports_;
     std::unique_ptr<KwinScripting> kwin_;
     std::unique_ptr<kwininject::FakePointer> pointer_;
-    QRect window_;  // the client area in kwin's layout
 };
 
-void TestKwin::initTestCase()
+void TestKwin::ConnectPointer()
 {
-    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no session bus: run under run-with-kwin.sh");
     kwin_ = std::make_unique<KwinScripting>(reports_);
     try {
@@ -187,32 +165,11 @@ void TestKwin::initTestCase()
     // kwin starts with the pointer in the middle of the screen, where the
     // window will appear: out of its way first.
     pointer_->MoveTo(0, 0);
-    qApp->setQuitOnLastWindowClosed(false);
-    counting_counter::Install();
-    static_cast<TApplication*>(qApp)->CreateForm(Form1);
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
-
-    const std::optional<CompositorWindow> shown = SettledReport([this] { return kwin_->Ask(); });
-    QVERIFY2(shown.has_value(), "kwin reports no window of the application's id");
-    window_ = shown->clientArea;
-
-    // The move that brings the pointer onto a surface arrives as an enter,
-    // not as a motion: park it inside before anything is counted.
-    pointer_->MoveTo(OnScreen(RestingPoint).x(), OnScreen(RestingPoint).y());
-    QTRY_VERIFY_WITH_TIMEOUT(Form1->underMouse(), WaitMs);
 }
 
-void TestKwin::cleanupTestCase()
+pointer_pacing::RunResult TestKwin::SendStream(const MotionStream& stream, QRect walk)
 {
-    pointer_.reset();
-}
-
-void TestKwin::kwinShowsTheWindow()
-{
-    const std::optional<CompositorWindow> shown = SettledReport([this] { return kwin_->Ask(); });
-    QVERIFY(shown.has_value());
-    QCOMPARE(shown->clientArea.size(), ClientSize);
-    QCOMPARE(shown->title, QString::fromLatin1(Title));
+    return pointer_->InjectMoves(CountedRun<kwininject::MoveRun>(stream, walk));
 }
 
 void TestKwin::firstMoveChangesNothingSecondSetsBoth()
@@ -221,65 +178,20 @@ void TestKwin::firstMoveChangesNothingSecondSetsBoth()
     WaitUntilQuiet();
     QCOMPARE(counting_counter::Reads, 0L);
     QVERIFY(FirstMove);
-
-    const QPoint first = OnScreen(WalkArea.topLeft());
-    pointer_->MoveTo(first.x(), first.y());
-    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 1L, WaitMs);
-    QVERIFY(!FirstMove);
-    QCOMPARE(CaptionOf("Label1"), QStringLiteral("25"));
-    QCOMPARE(CaptionOf("Label2"), QStringLiteral("40"));
-
-    // The counting counter steps 8 ms per reading: an interval of 8 ms folds
-    // the average from 30 to 27.8 ms, 36.0 moves per second.
-    pointer_->MoveTo(first.x() + 1, first.y());
-    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 2L, WaitMs);
-    QCOMPARE(CaptionOf("Label1"), QStringLiteral("8"));
-    QCOMPARE(CaptionOf("Label2"), QStringLiteral("36.0"));
+    ExpectFirstMoveChangesNothingSecondSetsBoth(OnScreen(WalkArea.topLeft()));
 }
-
-void TestKwin::everyMotionIsHandledOnce_data()
-{
-    QTest::addColumn<double>("rateHz");
-    QTest::addColumn<long>("motions");
-    // Two seconds at each rate, one motion per report as a mouse sends them.
-    QTest::newRow("125 Hz") << 125.0 << 250L;
-    QTest::newRow("1 kHz") << 1000.0 << 2000L;
-    QTest::newRow("8 kHz") << 8000.0 << 16000L;
-}
-
 
 void TestKwin::everyMotionIsHandledOnce()
 {
-    QFETCH(double, rateHz);
-    QFETCH(long, motions);
-    if (rateHz > KeepsUpToHz)
+    QFETCH(MotionStream, stream);
+    if (stream.rateHz > KeepsUpToHz)
         QSKIP("the sanitizer build handles motions too slowly for kwin at this rate");
-
-    WaitUntilQuiet();
-    counting_counter::Reads = 0;
-    kwininject::MoveRun run;
-    run.rateHz = rateHz;
-    run.count = motions;
-    const QRect walk(OnScreen(WalkArea.topLeft()), WalkArea.size());
-    run.area = {walk.x(), walk.y(), walk.width(), walk.height()};
-    {
-        BackgroundRun<kwininject::FakePointer, kwininject::MoveRun> moves(*pointer_, run);
-        QTRY_VERIFY_WITH_TIMEOUT(moves.Done(), WaitMs + 3'000);
-        QVERIFY2(moves.Failure().empty(), moves.Failure().c_str());
-        QCOMPARE(moves.Result().motions, motions);
-        qInfo("%ld motions in %.3f s", moves.Result().motions, moves.Result().seconds);
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(counting_counter::Reads >= motions, WaitMs);
-    WaitUntilQuiet();
-    QCOMPARE(counting_counter::Reads, motions);
-    QVERIFY(Form1->underMouse());
+    ExpectEveryMotionHandledOnce();
 }
 
 int main(int argc, char** argv)
 {
-    TApplication application(argc, argv);
-    TestKwin test;
-    return QTest::qExec(&test, argc, argv);
+    return RunCompositorTest<TestKwin>(argc, argv);
 }
 
 #include "tst_kwin.moc"

@@ -14,26 +14,24 @@
 #include <optional>
 #include <vector>
 
+#include "compositor_test.h"
 #include "compositor_test_support.h"
 #include "counting_counter.h"
-#include "form_layout.h"
 #include "mutterinject.h"
-#include "tapplication.h"
 #include "tcontrol.h"
 #include "tform1.h"
 
+using namespace compositor_test;
+
 namespace {
 
-constexpr int WaitMs = 10'000;
-constexpr const char* Title = form_layout::Caption;
-constexpr QSize ClientSize(form_layout::ClientWidth, form_layout::ClientHeight);
 // The virtual monitor run-with-mutter.sh gives mutter, at the origin.
 constexpr QRect Monitor(0, 0, 640, 480);
-// Walks stay in the bare client area below every control.
-constexpr QRect WalkArea(form_layout::BareArea.left, form_layout::BareArea.top, form_layout::BareArea.width,
-                         form_layout::BareArea.height);
 // Where in the client area the pointer enters before the first moves.
-constexpr QPoint EntryPoint(4, 4);
+constexpr QPoint EntryPoint = RestingPoint;
+// Above this rate mutter may withhold motions from a window that answers its
+// liveness ping late.
+constexpr double EveryMotionUpToHz = 1000.0;
 
 // Enters of the pointer into the form's client area, with where they were.
 class EnterWatch : public QObject
@@ -83,13 +81,11 @@ TControl* Component(const char* name)
 
 }  // namespace
 
-class TestMutter : public QObject
+class TestMutter : public CompositorTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
 
     void firstMoveChangesNothing();
@@ -98,11 +94,18 @@ private slots:
     void titleIsTheLayouts();
     void eachComponentTakesItsMoves_data();
     void eachComponentTakesItsMoves();
-    void motionsAreHandledOnceInOrder_data();
+    void motionsAreHandledOnceInOrder_data() { AddMouseStreamRows(); }
     void motionsAreHandledOnceInOrder();
 
 private:
-    QPoint OnScreen(QPoint client) const { return origin_ + client; }
+    void ConnectPointer() override;
+    // The client area is where the pointer enters it: mutter has no way to
+    // tell.
+    void FindWindow() override;
+    void ReleasePointer() override;
+    void MovePointer(QPoint screen) override { pointer_->MoveTo(screen.x(), screen.y()); }
+    pointer_pacing::RunResult SendStream(const MotionStream& stream, QRect walk) override;
+
     // Moves the pointer to `screen` from a spot outside the window, so that
     // it enters the window there; returns where it entered the client area,
     // if it did.
@@ -114,7 +117,6 @@ private:
     std::unique_ptr<mutterinject::RemotePointer> pointer_;
     std::unique_ptr<EnterWatch> enters_;
     QPoint outside_;  // a spot on the monitor outside the window
-    QPoint origin_;   // the client area's top-left corner on the monitor
     std::vector<QPoint> handled_;  // positions of the form's moves
 };
 
@@ -154,18 +156,17 @@ std::optional<QPoint> TestMutter::FindClientArea()
     return std::nullopt;
 }
 
-void TestMutter::initTestCase()
+void TestMutter::ConnectPointer()
 {
-    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
     try {
         pointer_ = std::make_unique<mutterinject::RemotePointer>();
     } catch (const std::exception& error) {
         QFAIL(error.what());
     }
-    qApp->setQuitOnLastWindowClosed(false);
-    counting_counter::Install();
-    static_cast<TApplication*>(qApp)->CreateForm(Form1);
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+}
+
+void TestMutter::FindWindow()
+{
     enters_ = std::make_unique<EnterWatch>(Form1);
     handled_.reserve(20'000);
     connect(Form1, &TForm::OnMouseMove, this,
@@ -202,20 +203,25 @@ bool TestMutter::Locate()
         const std::optional<QPoint> origin = FindClientArea();
         if (!origin)
             return false;
-        origin_ = *origin;
+        SetOrigin(*origin);
         QTest::qWait(500);
         if (EnterAt(OnScreen(EntryPoint)) == std::optional<QPoint>(EntryPoint)) {
-            qInfo("client area at %d,%d on the monitor", origin_.x(), origin_.y());
+            qInfo("client area at %d,%d on the monitor", Origin().x(), Origin().y());
             return true;
         }
     }
     return false;
 }
 
-void TestMutter::cleanupTestCase()
+void TestMutter::ReleasePointer()
 {
     enters_.reset();
     pointer_.reset();
+}
+
+pointer_pacing::RunResult TestMutter::SendStream(const MotionStream& stream, QRect walk)
+{
+    return pointer_->InjectMoves(CountedRun<mutterinject::MoveRun>(stream, walk));
 }
 
 // mutter follows the enter with a motion to the same spot, which Qt brings
@@ -228,17 +234,7 @@ void TestMutter::firstMoveChangesNothing()
     Component("Label1")->setCaption(QStringLiteral("25"));
     Component("Label2")->setCaption(QStringLiteral("40"));
     counting_counter::Reads = 0;
-
-    pointer_->MoveTo(OnScreen(EntryPoint).x() + 1, OnScreen(EntryPoint).y());
-    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 1L, WaitMs);
-    QCOMPARE(Component("Label1")->Caption(), QStringLiteral("25"));
-    QCOMPARE(Component("Label2")->Caption(), QStringLiteral("40"));
-
-    // Moves 8 ms apart: the average goes from 30 to 27.8 ms.
-    pointer_->MoveTo(OnScreen(EntryPoint).x() + 2, OnScreen(EntryPoint).y());
-    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 2L, WaitMs);
-    QCOMPARE(Component("Label1")->Caption(), QStringLiteral("8"));
-    QCOMPARE(Component("Label2")->Caption(), QStringLiteral("36.0"));
+    ExpectFirstMoveChangesNothingSecondSetsBoth(OnScreen(EntryPoint) + QPoint(1, 0));
 }
 
 void TestMutter::clientAreaHasTheLayoutsSize_data()
@@ -273,7 +269,7 @@ void TestMutter::clientAreaHasTheLayoutsSize()
 
 void TestMutter::titleIsTheLayouts()
 {
-    QCOMPARE(Form1->windowHandle()->title(), QString::fromLatin1(Title));
+    QCOMPARE(Form1->windowHandle()->title(), Title());
 }
 
 void TestMutter::eachComponentTakesItsMoves_data()
@@ -311,40 +307,21 @@ void TestMutter::eachComponentTakesItsMoves()
     QCOMPARE(moves, 1);
 }
 
-void TestMutter::motionsAreHandledOnceInOrder_data()
-{
-    QTest::addColumn<double>("rateHz");
-    QTest::addColumn<long>("count");
-    QTest::addColumn<bool>("everyOne");
-    QTest::newRow("125 Hz") << 125.0 << 250L << true;
-    QTest::newRow("1 kHz") << 1000.0 << 2000L << true;
-    QTest::newRow("8 kHz") << 8000.0 << 16000L << false;
-}
-
 void TestMutter::motionsAreHandledOnceInOrder()
 {
-    QFETCH(double, rateHz);
-    QFETCH(long, count);
-    QFETCH(bool, everyOne);
+    QFETCH(MotionStream, stream);
+    const long count = stream.Motions();
+    const bool everyOne = stream.rateHz <= EveryMotionUpToHz;
 
     QVERIFY(EnterAt(OnScreen(EntryPoint)).has_value());
     WaitUntilQuiet();
     counting_counter::Reads = 0;
     handled_.clear();
 
-    mutterinject::MoveRun run;
-    run.rateHz = rateHz;
-    run.count = count;
-    const QRect walk(OnScreen(WalkArea.topLeft()), WalkArea.size());
-    run.area = {walk.x(), walk.y(), walk.width(), walk.height()};
-    QVERIFY(count <= long{walk.width()} * walk.height());  // one lap: each position once
-    {
-        BackgroundRun<mutterinject::RemotePointer, mutterinject::MoveRun> moves(*pointer_, run);
-        QTRY_VERIFY_WITH_TIMEOUT(moves.Done(), WaitMs + 3'000);
-        QVERIFY2(moves.Failure().empty(), moves.Failure().c_str());
-        QCOMPARE(moves.Result().motions, count);
-        qInfo("%ld motions in %.3f s", moves.Result().motions, moves.Result().seconds);
-    }
+    QVERIFY(count <= long{WalkArea.width()} * WalkArea.height());  // one lap: each position once
+    SendAcrossWalk(stream);
+    if (QTest::currentTestFailed())
+        return;
     if (everyOne)
         QTRY_VERIFY_WITH_TIMEOUT(counting_counter::Reads >= count, WaitMs);
     WaitUntilQuiet();
@@ -369,9 +346,7 @@ void TestMutter::motionsAreHandledOnceInOrder()
 
 int main(int argc, char** argv)
 {
-    TApplication application(argc, argv);
-    TestMutter test;
-    return QTest::qExec(&test, argc, argv);
+    return RunCompositorTest<TestMutter>(argc, argv);
 }
 
 #include "tst_mutter.moc"

@@ -1,0 +1,111 @@
+#include "compositor_test.h"
+
+#include <QGuiApplication>
+
+#include "compositor_test_support.h"
+#include "counting_counter.h"
+#include "move_meter.h"
+#include "tcontrol.h"
+#include "tform1.h"
+
+using namespace compositor_test;
+
+namespace {
+
+QString CaptionOf(const char* name)
+{
+    return Form1->findChild<TControl*>(QLatin1String(name))->Caption();
+}
+
+}  // namespace
+
+void CompositorTest::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    ConnectPointer();
+    if (QTest::currentTestFailed())
+        return;
+    qApp->setQuitOnLastWindowClosed(false);
+    counting_counter::Install();
+    static_cast<TApplication*>(qApp)->CreateForm(Form1);
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    FindWindow();
+}
+
+void CompositorTest::cleanupTestCase()
+{
+    ReleasePointer();
+}
+
+void CompositorTest::AddMouseStreamRows()
+{
+    QTest::addColumn<MotionStream>("stream");
+    QTest::addColumn<long>("handled");
+    for (const MotionStream& stream : MouseStreams)
+        QTest::newRow(stream.name) << stream << stream.Motions();
+}
+
+void CompositorTest::SendAcrossWalk(const MotionStream& stream)
+{
+    const QRect walk(OnScreen(WalkArea.topLeft()), WalkArea.size());
+    BackgroundRun moves([this, stream, walk] { return SendStream(stream, walk); });
+    QTRY_VERIFY_WITH_TIMEOUT(moves.Done(), WaitMs + 3'000);
+    QVERIFY2(moves.Failure().empty(), moves.Failure().c_str());
+    QCOMPARE(moves.Result().motions, stream.Motions());
+    qInfo("%ld motions in %ld reports in %.3f s", moves.Result().motions, moves.Result().frames,
+          moves.Result().seconds);
+}
+
+void CompositorTest::ExpectEveryMotionHandledOnce()
+{
+    QFETCH(MotionStream, stream);
+    QFETCH(long, handled);
+
+    WaitUntilQuiet();
+    counting_counter::Reads = 0;
+    SendAcrossWalk(stream);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(counting_counter::Reads >= handled, WaitMs);
+    WaitUntilQuiet();
+    QCOMPARE(counting_counter::Reads, handled);
+    QVERIFY(Form1->underMouse());
+}
+
+void CompositorTest::ExpectFirstMoveChangesNothingSecondSetsBoth(QPoint start)
+{
+    MovePointer(start);
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 1L, WaitMs);
+    QVERIFY(!FirstMove);
+    QCOMPARE(CaptionOf("Label1"), QStringLiteral("25"));
+    QCOMPARE(CaptionOf("Label2"), QStringLiteral("40"));
+
+    // The counting counter steps 8 ms per reading: an interval of 8 ms folds
+    // the average from 30 to 27.8 ms, 36.0 moves per second.
+    MovePointer(start + QPoint(1, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 2L, WaitMs);
+    QCOMPARE(CaptionOf("Label1"), QStringLiteral("8"));
+    QCOMPARE(CaptionOf("Label2"), QStringLiteral("36.0"));
+}
+
+// A compositor may place a window more than once while it learns its size:
+// the window is where the report settles.
+void ReportedWindowTest::FindWindow()
+{
+    const std::optional<CompositorWindow> shown = SettledReport([this] { return AskCompositor(); });
+    QVERIFY2(shown.has_value(), "the compositor reports no window of the application's id");
+    SetOrigin(shown->clientArea.topLeft());
+
+    // The move that brings the pointer onto a surface arrives as an enter,
+    // not as a motion: park it inside before anything is counted.
+    MovePointer(OnScreen(RestingPoint));
+    QTRY_VERIFY_WITH_TIMEOUT(Form1->underMouse(), WaitMs);
+}
+
+void ReportedWindowTest::compositorShowsTheWindow()
+{
+    const std::optional<CompositorWindow> shown = SettledReport([this] { return AskCompositor(); });
+    QVERIFY(shown.has_value());
+    QCOMPARE(shown->clientArea.size(), ClientSize);
+    QCOMPARE(shown->title, Title());
+}
