@@ -7,6 +7,11 @@
 //   MOUSE_RATE_PROBE_THROW_AT   the reading (1 = first) that throws once
 //   MOUSE_RATE_PROBE_DECIMAL_AT after this reading, the user's decimal symbol
 //                               becomes "," in process and WM_SETTINGCHANGE follows
+//   MOUSE_RATE_PROBE_SYSCOLORS  system colours to put in GetSysColor's place,
+//                               "INDEX=RRGGBB,..." ("15=000000,8=ffffff")
+//   MOUSE_RATE_PROBE_SYSCOLORS_AT after this reading, those colours take effect
+//                               and the form gets MOUSE_RATE_PROBE_SYSCOLORS_MESSAGE:
+//                               "syscolorchange" (the default) or "themechanged"
 #include <windows.h>
 
 #include <cstdint>
@@ -31,6 +36,8 @@ long reads = 0;
 long throwAt = 0;
 long decimalAt = 0;
 bool decimalPending = false;
+long colorsAt = 0;
+bool colorsPending = false;
 
 std::int64_t Frequency() { return frequency; }
 
@@ -42,6 +49,8 @@ std::int64_t Read()
     ticks += steps[static_cast<std::size_t>(reads - 1) % steps.size()];
     if (reads == decimalAt)
         decimalPending = true;
+    if (reads == colorsAt)
+        colorsPending = true;
     return ticks;
 }
 
@@ -83,6 +92,26 @@ void RestoreDecimalSymbol()
         RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\International", L"sDecimal");
 }
 
+// The system colours changed as the display settings would change them
+// (which Wine's GetSysColor does not show a running program), then the
+// message that tells the program.
+void ChangeSystemColors()
+{
+    const char* text = std::getenv("MOUSE_RATE_PROBE_SYSCOLORS");
+    for (char* end = nullptr; text != nullptr && *text != '\0'; text = *end == ',' ? end + 1 : end) {
+        const long index = std::strtol(text, &end, 10);
+        if (*end != '=')
+            break;
+        const unsigned long rgb = std::strtoul(end + 1, &end, 16);
+        OverrideSystemColor(static_cast<int>(index), RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    }
+    const char* name = std::getenv("MOUSE_RATE_PROBE_SYSCOLORS_MESSAGE");
+    const bool theme = name != nullptr && std::string(name) == "themechanged";
+    std::fprintf(report, "syscolors %s\n", theme ? "themechanged" : "syscolorchange");
+    if (Form1 != nullptr)
+        SendMessageW(Form1->Handle(), theme ? WM_THEMECHANGED : WM_SYSCOLORCHANGE, 0, 0);
+}
+
 // The error box, found by its dialog class while its own message loop runs.
 void ReportErrorBox()
 {
@@ -113,6 +142,10 @@ void CALLBACK OnProbeTimer(HWND, UINT, UINT_PTR, DWORD)
         decimalPending = false;
         ChangeDecimalSymbol();
     }
+    if (colorsPending) {
+        colorsPending = false;
+        ChangeSystemColors();
+    }
     ReportErrorBox();
     FlushProbeReport();
 }
@@ -139,6 +172,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     steps = StepsFromEnvironment();
     throwAt = NumberFromEnvironment("MOUSE_RATE_PROBE_THROW_AT", 0);
     decimalAt = NumberFromEnvironment("MOUSE_RATE_PROBE_DECIMAL_AT", 0);
+    colorsAt = NumberFromEnvironment("MOUSE_RATE_PROBE_SYSCOLORS_AT", 0);
     SetMeterCounter({&Frequency, &Read});
     SetTimer(nullptr, 0, 20, &OnProbeTimer);
 

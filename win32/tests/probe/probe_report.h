@@ -7,9 +7,18 @@
 //   move N|COMPONENT|X Y (screen)                     each routed WM_MOUSEMOVE
 //   box L T R B|OKL OKT OKR OKB|CAPTURE|TITLE|TEXT     an error box, once it is up
 //   settingchange                                      the decimal symbol changed in process
+//   colors FACE|TEXT|NAME OWN...                       the colours read (at start and on a change),
+//                                                      RRGGBB: face, window text, each own-coloured control's
+//   syscolors MESSAGE                                  the probe replaced system colours and sent MESSAGE
+//   asked                                              a client asked for the accessible object, the first time
+//   announce NAME|CAPTION                              a readout announced its caption (EVENT_OBJECT_NAMECHANGE)
 #pragma once
+
+#include <windows.h>
 
 #include <cstdio>
 
 std::FILE* ProbeReport();
 void FlushProbeReport();
+// From now on the form reads `color` for system colour `index`.
+void OverrideSystemColor(int index, COLORREF color);
