@@ -18,7 +18,7 @@ listing=$(cd "$root" && find . -type f | sort | tr '\n' ' ')
 expected="./LICENSE.txt ./README.txt ./mouse-update-rate.exe "
 [[ $listing == "$expected" ]] || { echo "the ZIP holds: $listing; expected: $expected" >&2; exit 1; }
 
-system_dlls='^(KERNEL32|USER32|GDI32|ADVAPI32|msvcrt)\.dll$'
+system_dlls='^(KERNEL32|USER32|GDI32|ADVAPI32|msvcrt|ole32|OLEAUT32|OLEACC)\.dll$'
 while read -r dll; do
   [[ $dll =~ $system_dlls ]] || { echo "the .exe needs $dll" >&2; exit 1; }
 done < <("$objdump" -p "$root/mouse-update-rate.exe" | sed -n 's/^\s*DLL Name: //p')

@@ -6,8 +6,10 @@
 #include <exception>
 #include <stdexcept>
 
+#include "accessibility.h"
 #include "decimal_mark.h"
 #include "form_trace.h"
+#include "text_contrast.h"
 
 namespace {
 
@@ -43,11 +45,9 @@ HFONT CreateLayoutFont(const form_layout::Font& font, UINT dpi)
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
-COLORREF TextColor(const form_layout::Font& font)
+form::Rgb ToRgb(COLORREF color)
 {
-    if (font.systemTextColor)
-        return GetSysColor(COLOR_WINDOWTEXT);
-    return RGB((font.colorRgb >> 16) & 0xFF, (font.colorRgb >> 8) & 0xFF, font.colorRgb & 0xFF);
+    return {GetRValue(color), GetGValue(color), GetBValue(color)};
 }
 
 RECT SizedRect(int left, int top, SIZE size)
@@ -136,9 +136,9 @@ void TLabel::ApplyToWindow()
 void TLabel::Paint(HDC dc) const
 {
     // Opaque: the background first, so that a shorter text leaves nothing of a longer one.
-    FillRect(dc, &bounds_, GetSysColorBrush(COLOR_BTNFACE));
+    FillRect(dc, &bounds_, form_.FaceBrush());
     const gdi::Selection font(dc, font_.Get());
-    SetTextColor(dc, TextColor(layout_.font));
+    SetTextColor(dc, form_.TextColor(layout_.font));
     SetBkMode(dc, TRANSPARENT);
     WideText text = Widen(caption_);
     RECT box = bounds_;
@@ -222,7 +222,11 @@ LRESULT CALLBACK TStaticText::Proc(HWND window, UINT message, WPARAM wParam, LPA
 
 // --- TForm -----------------------------------------------------------------------
 
-TForm::TForm(std::string_view name) : TComponent(name) {}
+TForm::TForm(std::string_view name)
+    : TComponent(name), accessibility_(std::make_unique<TFormAccessibility>(*this))
+{
+    ReadColors(false);
+}
 
 TForm::~TForm()
 {
@@ -234,6 +238,47 @@ TForm::~TForm()
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
     }
+}
+
+TControl& TForm::ControlNamed(std::string_view name) const
+{
+    for (const auto& control : controls_)
+        if (control->Name() == name)
+            return *control;
+    throw std::out_of_range("no control " + std::string(name));
+}
+
+void TForm::ReadColors(bool repaint)
+{
+    face_ = form_trace::SystemColor(COLOR_BTNFACE);
+    windowText_ = form_trace::SystemColor(COLOR_WINDOWTEXT);
+    faceBrush_ = gdi::Brush(CreateSolidBrush(face_));
+    ownColors_.clear();
+    for (const form_layout::Control& layout : form_layout::Controls) {
+        const form_layout::Font& font = layout.font;
+        if (font.systemTextColor)
+            continue;
+        const form::Rgb own{static_cast<std::uint8_t>(font.colorRgb >> 16), static_cast<std::uint8_t>(font.colorRgb >> 8),
+                            static_cast<std::uint8_t>(font.colorRgb)};
+        const form::Rgb legible = form::LegibleColor(own, ToRgb(face_), form::MinimumTextContrast);
+        ownColors_.emplace_back(font.colorRgb, RGB(legible.r, legible.g, legible.b));
+    }
+    form_trace::ColorsRead(*this);
+    if (!repaint || window_ == nullptr)
+        return;
+    InvalidateRect(window_, nullptr, FALSE);
+    for (const auto& control : controls_)
+        if (const auto* staticText = dynamic_cast<const TStaticText*>(control.get()))
+            InvalidateRect(staticText->Handle(), nullptr, TRUE);
+}
+
+COLORREF TForm::TextColor(const form_layout::Font& font) const
+{
+    if (!font.systemTextColor)
+        for (const auto& [own, painted] : ownColors_)
+            if (own == font.colorRgb)
+                return painted;
+    return windowText_;
 }
 
 int TForm::Scaled(int pixelsAt96) const
@@ -362,7 +407,7 @@ void TForm::OnPaint()
 {
     const gdi::PaintDC paint(window_);
     // The background first, where a longer text may have stood.
-    FillRect(paint.Get(), &paint.Dirty(), GetSysColorBrush(COLOR_BTNFACE));
+    FillRect(paint.Get(), &paint.Dirty(), faceBrush_.Get());
     for (const auto& control : controls_) {
         const auto* label = dynamic_cast<const TLabel*>(control.get());
         RECT overlap{};
@@ -426,13 +471,27 @@ LRESULT TForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_PAINT:
         OnPaint();
+        // Once the paint is over: an in-context hook runs inside the call.
+        accessibility_->CheckReadouts();
         return 0;
     case WM_CTLCOLORSTATIC: {
         const HDC dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, TextColor(form_layout::Controls[form_layout::StaticText1Index].font));
-        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        SetBkColor(dc, face_);
+        return reinterpret_cast<LRESULT>(faceBrush_.Get());
     }
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        ReadColors(true);
+        break;
+    case WM_GETOBJECT:
+        if (const auto answer = accessibility_->OnGetObject(wParam, lParam))
+            return *answer;
+        break;
+    case WM_TIMER:
+        if (accessibility_->OnTimer(wParam))
+            return 0;
+        break;
     case WM_SETTINGCHANGE:
         // Any change of settings: the decimal mark again, from the user's locale.
         SetThreadLocale(LOCALE_USER_DEFAULT);
@@ -442,6 +501,7 @@ LRESULT TForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_DESTROY:
+        accessibility_->Disconnect();
         PostQuitMessage(0);
         return 0;
     default:

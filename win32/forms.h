@@ -1,11 +1,14 @@
 // A thin forms layer on Win32: a fixed-size tool window (TForm) that paints
 // its windowless labels (TLabel) and hosts a static-text child (TStaticText),
 // routes every WM_MOUSEMOVE to exactly one component's OnMouseMove, and keeps
-// the mouse captured for the component the left button was pressed on.
+// the mouse captured for the component the left button was pressed on. It
+// paints in the system's colours, read again when they change, and shows its
+// controls to screen readers (accessibility.h).
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +19,7 @@
 #include "gdi.h"
 
 class TForm;
+class TFormAccessibility;
 
 // What the handlers get as Sender: the form or one of its controls.
 class TComponent
@@ -117,7 +121,19 @@ public:
     int Scaled(int pixelsAt96) const;
     const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
     TControl& Control(std::size_t index) const { return *controls_[index]; }
+    // The control of the layout named `name`; throws std::out_of_range for none.
+    TControl& ControlNamed(std::string_view name) const;
     HDC MeasuringDC() const { return measuring_.Get(); }
+    TFormAccessibility& Accessibility() const { return *accessibility_; }
+
+    // The colours it paints with: the client area and every control's
+    // background in COLOR_BTNFACE; the text of a font in the system's
+    // COLOR_WINDOWTEXT, or the font's own colour where that reaches 4.5:1
+    // against the face, else its hue at the nearest lightness that does
+    // (form/text_contrast.h).
+    COLORREF FaceColor() const { return face_; }
+    HBRUSH FaceBrush() const { return faceBrush_.Get(); }
+    COLORREF TextColor(const form_layout::Font& font) const;
 
     std::function<void(TComponent& Sender)> OnCreate;
     std::function<void(TComponent& Sender, WPARAM Shift, int WheelDelta, POINT MousePos,
@@ -138,6 +154,8 @@ private:
     void OnPaint();
     void OnLeftButtonDown(LPARAM position);
     void OnDpiChanged(UINT dpi, const RECT& suggested);
+    // Reads the system colours; with `repaint`, paints the window again in them.
+    void ReadColors(bool repaint);
     TComponent& ComponentAt(POINT client);
     SIZE OuterSize() const;
 
@@ -148,6 +166,12 @@ private:
     // The component the left button was pressed on while the form's own
     // window holds the capture: it gets every move until the release.
     TComponent* captured_ = nullptr;
+    COLORREF face_ = 0;
+    COLORREF windowText_ = 0;
+    gdi::Brush faceBrush_;
+    // Each own colour of the layout's fonts (0xRRGGBB), as painted on the face.
+    std::vector<std::pair<std::uint32_t, COLORREF>> ownColors_;
+    std::unique_ptr<TFormAccessibility> accessibility_;
 };
 
 // The system's error box: cancels a capture in progress and shows `message`

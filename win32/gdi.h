@@ -1,6 +1,6 @@
 // Owners of the GDI objects the window uses, so that nothing leaks when the
-// window goes: fonts, a memory DC for measuring text, the paint DC, and the
-// object a DC had selected before.
+// window goes: fonts, brushes, a memory DC for measuring text, the paint DC,
+// and the object a DC had selected before.
 #pragma once
 
 #include <windows.h>
@@ -9,35 +9,40 @@
 
 namespace gdi {
 
-class Font
+// One GDI object of type `Handle`, deleted with it.
+template <typename Handle>
+class Object
 {
 public:
-    Font() = default;
-    explicit Font(HFONT font) : font_(font) {}
-    ~Font() { Reset(); }
-    Font(Font&& other) noexcept : font_(std::exchange(other.font_, nullptr)) {}
-    Font& operator=(Font&& other) noexcept
+    Object() = default;
+    explicit Object(Handle object) : object_(object) {}
+    ~Object() { Reset(); }
+    Object(Object&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    Object& operator=(Object&& other) noexcept
     {
         if (this != &other) {
             Reset();
-            font_ = std::exchange(other.font_, nullptr);
+            object_ = std::exchange(other.object_, nullptr);
         }
         return *this;
     }
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
 
-    HFONT Get() const { return font_; }
+    Handle Get() const { return object_; }
 
 private:
     void Reset()
     {
-        if (font_ != nullptr)
-            DeleteObject(font_);
-        font_ = nullptr;
+        if (object_ != nullptr)
+            DeleteObject(object_);
+        object_ = nullptr;
     }
-    HFONT font_ = nullptr;
+    Handle object_ = nullptr;
 };
+
+using Font = Object<HFONT>;
+using Brush = Object<HBRUSH>;
 
 // A DC compatible with the screen, for measuring text outside WM_PAINT.
 class MemoryDC

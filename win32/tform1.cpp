@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "accessibility.h"
 #include "move_meter.h"
 
 TForm1* Form1 = nullptr;
@@ -15,6 +16,10 @@ TForm1::TForm1() : TForm("Form1")
     OnMouseMove = moved;
     for (const auto& control : Controls())
         control->OnMouseMove = moved;
+    // For screen readers: what each readout measures, and its new readings at a human pace.
+    Accessibility().Describe(Label1(), {&ControlNamed("Label3"), &ControlNamed("Label4")});
+    Accessibility().Describe(Label2(), {&ControlNamed("Label9"), &ControlNamed("Label5"), &ControlNamed("Label6")});
+    Accessibility().Announce({&Label1(), &Label2()});
     OnCreate = [this](TComponent& sender) { FormCreate(sender); };
     OnMouseWheel = [this](TComponent& sender, WPARAM shift, int delta, POINT at, bool& handled) {
         FormMouseWheel(sender, shift, delta, at, handled);

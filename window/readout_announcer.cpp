@@ -5,18 +5,20 @@
 #include "repaint_pacer.h"
 #include "tcontrol.h"
 
+ReadoutAnnouncer::Readout::Readout(TControl* control) : control(control), pacing(control->CaptionText()) {}
+
 ReadoutAnnouncer::ReadoutAnnouncer(RepaintPacer& pacer, std::initializer_list<TControl*> readouts,
                                    QObject* parent)
     : QObject(parent)
 {
     for (TControl* control : readouts) {
-        auto readout = std::make_unique<Readout>();
-        readout->control = control;
-        readout->announced = std::string(control->CaptionText());
+        auto readout = std::make_unique<Readout>(control);
         readout->heldBack.setSingleShot(true);
         readout->heldBack.setTimerType(Qt::PreciseTimer);
-        connect(&readout->heldBack, &QTimer::timeout, this,
-                [this, r = readout.get()] { Check(*r); });
+        connect(&readout->heldBack, &QTimer::timeout, this, [this, r = readout.get()] {
+            Act(*r, r->pacing.Woken(r->control->CaptionText(), form::ReadoutPacing::Clock::now(),
+                                    QAccessible::isActive()));
+        });
         readouts_.push_back(std::move(readout));
     }
     connect(&pacer, &RepaintPacer::Due, this, &ReadoutAnnouncer::CheckAll);
@@ -29,25 +31,17 @@ void ReadoutAnnouncer::CheckAll()
     // The one test on every paced repaint while no assistive technology listens.
     if (!QAccessible::isActive())
         return;
+    const auto now = form::ReadoutPacing::Clock::now();
     for (const auto& readout : readouts_)
-        Check(*readout);
+        Act(*readout, readout->pacing.Check(readout->control->CaptionText(), now, true));
 }
 
-void ReadoutAnnouncer::Check(Readout& readout)
+void ReadoutAnnouncer::Act(Readout& readout, form::ReadoutPacing::Step step)
 {
-    if (!QAccessible::isActive() || readout.control->CaptionText() == readout.announced)
+    if (step.wait.count() > 0)
+        readout.heldBack.start(static_cast<int>(step.wait.count()));
+    if (!step.announce)
         return;
-    const qint64 since = readout.sinceLast.isValid() ? readout.sinceLast.elapsed() : MinimumGapMs;
-    if (since >= MinimumGapMs)
-        Announce(readout);
-    else if (!readout.heldBack.isActive())
-        readout.heldBack.start(static_cast<int>(MinimumGapMs - since));
-}
-
-void ReadoutAnnouncer::Announce(Readout& readout)
-{
-    readout.announced = readout.control->CaptionText();
-    readout.sinceLast.start();
     // The event carries no text: the assistive technology reads the name
     // when it handles the event.
     QAccessibleEvent event(readout.control, QAccessible::NameChanged);

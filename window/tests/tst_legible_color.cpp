@@ -1,6 +1,8 @@
 // The contrast ratio and the shading of a text colour that would not be
 // legible on its background: the layout's navy on light and dark button faces
-// of real palettes, on a mid-grey, and where no shade reaches the ratio.
+// of real palettes, on a mid-grey, and where no shade reaches the ratio; and
+// the HSL of the shared rule (form/text_contrast.h) held against QColor's
+// over every 8-bit colour, so that the shades are exactly those QColor gives.
 #include <QTest>
 
 #include "legible_color.h"
@@ -23,6 +25,8 @@ private slots:
     void contrastRatio();
     void legibleColor_data();
     void legibleColor();
+    void hslIsQColors();
+    void rgbFromHslIsQColors();
 };
 
 void TestLegibleColor::contrastRatio_data()
@@ -113,6 +117,44 @@ void TestLegibleColor::legibleColor()
                  std::max(ContrastRatio(shade(0), background), ContrastRatio(shade(255), background)));
         break;
     }
+}
+
+void TestLegibleColor::hslIsQColors()
+{
+    long mismatches = 0;
+    QString first;
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b) {
+                const QColor color(r, g, b);
+                const form::Hsl hsl = form::ToHsl({std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)});
+                if (hsl.hue == color.hslHue() && hsl.saturation == color.hslSaturation() &&
+                    hsl.lightness == color.lightness())
+                    continue;
+                if (mismatches++ == 0)
+                    first = QStringLiteral("%1: %2 %3 %4, QColor %5 %6 %7").arg(color.name()).arg(hsl.hue)
+                                .arg(hsl.saturation).arg(hsl.lightness).arg(color.hslHue())
+                                .arg(color.hslSaturation()).arg(color.lightness());
+            }
+    QVERIFY2(mismatches == 0, qPrintable(QStringLiteral("%1 colours differ, first %2").arg(mismatches).arg(first)));
+}
+
+void TestLegibleColor::rgbFromHslIsQColors()
+{
+    long mismatches = 0;
+    QString first;
+    for (int h = -1; h < 360; ++h)
+        for (int s = 0; s < 256; ++s)
+            for (int l = 0; l < 256; ++l) {
+                const QColor color = QColor::fromHsl(h, s, l).toRgb();
+                const form::Rgb rgb = form::FromHsl({h, s, l});
+                if (rgb.r == color.red() && rgb.g == color.green() && rgb.b == color.blue())
+                    continue;
+                if (mismatches++ == 0)
+                    first = QStringLiteral("hsl(%1, %2, %3): %4 %5 %6, QColor %7").arg(h).arg(s).arg(l)
+                                .arg(rgb.r).arg(rgb.g).arg(rgb.b).arg(color.name());
+            }
+    QVERIFY2(mismatches == 0, qPrintable(QStringLiteral("%1 colours differ, first %2").arg(mismatches).arg(first)));
 }
 
 QTEST_APPLESS_MAIN(TestLegibleColor)

@@ -149,6 +149,17 @@ ProbeReport ProbeReport::Parse(const std::string& text)
             report.refused = f[0];
         } else if (kind == "exit" && !f.empty()) {
             report.exitCode = std::stoi(f[0]);
+        } else if (kind == "colors" && f.size() >= 2) {
+            Colors c{std::stoul(f[0], nullptr, 16), std::stoul(f[1], nullptr, 16), {}, index};
+            for (std::size_t i = 2; i < f.size(); ++i)
+                c.own[f[i].substr(0, f[i].find(' '))] = std::stoul(f[i].substr(f[i].find(' ') + 1), nullptr, 16);
+            report.colors.push_back(c);
+        } else if (kind == "syscolors") {
+            report.sysColorsLine = index;
+        } else if (kind == "asked") {
+            report.askedLine = index;
+        } else if (kind == "announce" && f.size() >= 2) {
+            report.announcements.push_back({f[0], f[1], index});
         }
     }
     return report;

@@ -53,10 +53,24 @@ struct ProbeReport {
     std::map<std::string, Control> controls;  // as first shown
     std::vector<Control> captions;            // every caption set, in order
     std::vector<Move> moves;
+    struct Colors {
+        unsigned long face = 0, windowText = 0;  // 0xRRGGBB
+        std::map<std::string, unsigned long> own;  // each own-coloured control's, as painted
+        std::size_t line = 0;
+    };
+    struct Announcement {
+        std::string name, caption;
+        std::size_t line = 0;
+    };
+
     std::optional<Box> box;
     std::optional<std::size_t> settingChangeLine;
     std::optional<std::string> refused;  // the class of the window refused at start-up
     std::optional<int> exitCode;
+    std::vector<Colors> colors;  // at start, then after each change
+    std::optional<std::size_t> sysColorsLine;
+    std::optional<std::size_t> askedLine;
+    std::vector<Announcement> announcements;
     std::size_t lines = 0;
 
     static ProbeReport Parse(const std::string& text);

@@ -23,6 +23,7 @@
 #include "form_layout.h"
 #include "screen_pixels.h"
 #include "wine_probe.h"
+#include "wine_session.h"
 #include "xclose.h"
 #include "x_pointer.h"
 #include "xinject.h"
@@ -30,6 +31,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace wine_session;
+using wine_session::XPointer;
 
 constexpr unsigned long WsCaption = 0x00C00000, WsSysMenu = 0x00080000, WsThickFrame = 0x00040000,
                         WsMinimizeBox = 0x00020000, WsMaximizeBox = 0x00010000, WsHScroll = 0x00100000,
@@ -44,8 +47,6 @@ int Scaled(int pixelsAt96, int dpi)
     return (pixelsAt96 * dpi + 48) / 96;
 }
 
-void Pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
-
 // The cases number the buttons as X does.
 xinject::Button XButton(form_cases::Button button) { return static_cast<xinject::Button>(button); }
 
@@ -56,104 +57,12 @@ std::string LoadAverage()
     return text.substr(0, text.find(' ', text.find(' ', text.find(' ') + 1) + 1));
 }
 
-struct Point {
-    int x = 0, y = 0;
-    bool operator<(const Point& o) const { return std::pair(x, y) < std::pair(o.x, o.y); }
-    bool operator==(const Point&) const = default;
-};
-
 class WineEnvironment : public testing::Environment
 {
 public:
     void SetUp() override { StartWineSession(); }
     void TearDown() override { EndWineSession(); }
 };
-
-// The shared X pointer (tools/xinject) in screen points.
-class XPointer : public xinject::Pointer
-{
-public:
-    XPointer()
-    {
-        if (!Ready())
-            throw std::runtime_error("no X display with XTest");
-        // Away from where the window will be, so that the pointer comes into
-        // it by real moves and not by the window appearing under it.
-        MoveTo({1, 1});
-        Sync();
-    }
-
-    void MoveTo(Point p) { Pointer::MoveTo(p.x, p.y); }
-    void Button(xinject::Button button, bool pressed) { SetButton(button, pressed); }
-    void Click(xinject::Button button)
-    {
-        Button(button, true);
-        Pause(30ms);
-        Button(button, false);
-    }
-    Point Where() const
-    {
-        const auto [x, y] = Pointer::Where();
-        return {x, y};
-    }
-    // Moves through `path`, one motion every `period`.
-    void Walk(const std::vector<Point>& path, std::chrono::microseconds period)
-    {
-        for (const Point& p : path) {
-            MoveTo(p);
-            std::this_thread::sleep_for(period);
-        }
-        Sync();
-    }
-};
-
-bool HasMoveAt(const ProbeReport& report, Point p, std::size_t after = 0)
-{
-    return std::any_of(report.moves.begin() + static_cast<long>(std::min(after, report.moves.size())),
-                       report.moves.end(), [&](const auto& m) { return m.x == p.x && m.y == p.y; });
-}
-
-// Moves the pointer to `p` and waits until the program has handled that move,
-// so that what comes next starts from a known point. Returns the report.
-ProbeReport SyncAt(WineProbe& probe, XPointer& pointer, Point p)
-{
-    // A window just shown may not be mapped on the X server yet, and a
-    // motion before that reaches no window: then the move is made again.
-    ProbeReport report;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        if (pointer.Where() == p)
-            pointer.MoveTo({p.x + 1, p.y});
-        const std::size_t before = probe.Report().moves.size();
-        pointer.MoveTo(p);
-        report = probe.WaitFor([&](const ProbeReport& r) { return HasMoveAt(r, p, before); }, 2s);
-        if (HasMoveAt(report, p, before))
-            return report;
-    }
-    ADD_FAILURE() << "the move to " << p.x << "," << p.y << " was not handled";
-    return report;
-}
-
-// A probe whose window has been shown.
-ProbeReport StartShown(WineProbe& probe)
-{
-    ProbeReport report = probe.WaitFor([](const ProbeReport& r) { return r.shown.has_value(); }, 30s);
-    if (!report.shown)
-        throw std::runtime_error("the window was not shown");
-    return report;
-}
-
-// Screen points of the form's client area.
-Point OnClient(const ProbeReport& report, int x, int y)
-{
-    return {report.shown->client.left + x, report.shown->client.top + y};
-}
-// A point just inside a control's left edge, which stays where it is when
-// a readout's text, and with it the readout's width, changes.
-Point InsideOf(const ProbeReport& report, const std::string& control, int dx = 0)
-{
-    const Rect b = report.ControlNamed(control).bounds;
-    return OnClient(report, b.left + 2 + dx, (b.top + b.bottom) / 2);
-}
 
 // The moves handled after the first `skip`, checked against the positions
 // injected in order: each handled move lies at an injected position, later

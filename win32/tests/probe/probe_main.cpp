@@ -14,6 +14,11 @@
 //                               window class is taken), "window" (the system refuses
 //                               the form's window), "static" (the same for the static
 //                               text's), "show" (an exception once the form is shown)
+//   MOUSE_RATE_PROBE_SYSCOLORS  system colours to put in GetSysColor's place,
+//                               "INDEX=RRGGBB,..." ("15=000000,8=ffffff")
+//   MOUSE_RATE_PROBE_SYSCOLORS_AT after this reading, those colours take effect
+//                               and the form gets MOUSE_RATE_PROBE_SYSCOLORS_MESSAGE:
+//                               "syscolorchange" (the default) or "themechanged"
 #include <windows.h>
 
 #include <cstdint>
@@ -40,6 +45,8 @@ long reads = 0;
 long throwAt = 0;
 long decimalAt = 0;
 bool decimalPending = false;
+long colorsAt = 0;
+bool colorsPending = false;
 
 std::int64_t Frequency() { return frequency; }
 
@@ -51,6 +58,8 @@ std::int64_t Read()
     ticks += steps[static_cast<std::size_t>(reads - 1) % steps.size()];
     if (reads == decimalAt)
         decimalPending = true;
+    if (reads == colorsAt)
+        colorsPending = true;
     return ticks;
 }
 
@@ -90,6 +99,26 @@ void RestoreDecimalSymbol()
 {
     if (decimalAt > 0)
         RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\International", L"sDecimal");
+}
+
+// The system colours changed as the display settings would change them
+// (which Wine's GetSysColor does not show a running program), then the
+// message that tells the program.
+void ChangeSystemColors()
+{
+    const char* text = std::getenv("MOUSE_RATE_PROBE_SYSCOLORS");
+    for (char* end = nullptr; text != nullptr && *text != '\0'; text = *end == ',' ? end + 1 : end) {
+        const long index = std::strtol(text, &end, 10);
+        if (*end != '=')
+            break;
+        const unsigned long rgb = std::strtoul(end + 1, &end, 16);
+        OverrideSystemColor(static_cast<int>(index), RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    }
+    const char* name = std::getenv("MOUSE_RATE_PROBE_SYSCOLORS_MESSAGE");
+    const bool theme = name != nullptr && std::string(name) == "themechanged";
+    std::fprintf(report, "syscolors %s\n", theme ? "themechanged" : "syscolorchange");
+    if (Form1 != nullptr)
+        SendMessageW(Form1->Handle(), theme ? WM_THEMECHANGED : WM_SYSCOLORCHANGE, 0, 0);
 }
 
 // The error box, found by its dialog class while its own message loop runs.
@@ -163,6 +192,10 @@ void CALLBACK OnProbeTimer(HWND, UINT, UINT_PTR, DWORD)
         decimalPending = false;
         ChangeDecimalSymbol();
     }
+    if (colorsPending) {
+        colorsPending = false;
+        ChangeSystemColors();
+    }
     ReportErrorBox();
     FlushProbeReport();
 }
@@ -189,6 +222,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     steps = StepsFromEnvironment();
     throwAt = NumberFromEnvironment("MOUSE_RATE_PROBE_THROW_AT", 0);
     decimalAt = NumberFromEnvironment("MOUSE_RATE_PROBE_DECIMAL_AT", 0);
+    colorsAt = NumberFromEnvironment("MOUSE_RATE_PROBE_SYSCOLORS_AT", 0);
     const char* counter = std::getenv("MOUSE_RATE_PROBE_COUNTER");
     if (counter != nullptr && std::strcmp(counter, "performance") == 0)
         SetMeterCounter(PerformanceCounter());

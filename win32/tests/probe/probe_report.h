@@ -9,9 +9,18 @@
 //   settingchange                                      the decimal symbol changed in process
 //   refused CLASS                                      MOUSE_RATE_PROBE_FAIL refused a window's creation
 //   exit CODE                                          the exit code, at the end
+//   colors FACE|TEXT|NAME OWN...                       the colours read (at start and on a change),
+//                                                      RRGGBB: face, window text, each own-coloured control's
+//   syscolors MESSAGE                                  the probe replaced system colours and sent MESSAGE
+//   asked                                              a client asked for the accessible object, the first time
+//   announce NAME|CAPTION                              a readout announced its caption (EVENT_OBJECT_NAMECHANGE)
 #pragma once
+
+#include <windows.h>
 
 #include <cstdio>
 
 std::FILE* ProbeReport();
 void FlushProbeReport();
+// From now on the form reads `color` for system colour `index`.
+void OverrideSystemColor(int index, COLORREF color);

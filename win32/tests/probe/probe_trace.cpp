@@ -1,8 +1,10 @@
 // The form trace of the tests' build: each fact to the probe's report.
 #include "form_trace.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +16,13 @@ namespace form_trace {
 namespace {
 
 long moves = 0;
+// The system colours the probe has put in GetSysColor's place, by index.
+std::array<std::optional<COLORREF>, 64> colorOverrides;
+
+unsigned long Hex(COLORREF color)
+{
+    return (static_cast<unsigned long>(GetRValue(color)) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+}
 
 void WriteControl(const char* kind, const TControl& control)
 {
@@ -63,4 +72,39 @@ void Shown(const TForm& form)
         throw std::runtime_error("The window could not be shown.");
 }
 
+void ColorsRead(const TForm& form)
+{
+    std::fprintf(ProbeReport(), "colors %06lx|%06lx", Hex(form.FaceColor()),
+                 Hex(form.TextColor(form_layout::FormFont)));
+    for (const form_layout::Control& layout : form_layout::Controls)
+        if (!layout.font.systemTextColor)
+            std::fprintf(ProbeReport(), "|%.*s %06lx", static_cast<int>(layout.name.size()), layout.name.data(),
+                         Hex(form.TextColor(layout.font)));
+    std::fprintf(ProbeReport(), "\n");
+}
+
+void AccessibleObjectAsked(const TForm& /*form*/)
+{
+    std::fprintf(ProbeReport(), "asked\n");
+}
+
+void Announced(const TControl& readout)
+{
+    std::fprintf(ProbeReport(), "announce %.*s|%s\n", static_cast<int>(readout.Name().size()), readout.Name().data(),
+                 readout.Caption().c_str());
+}
+
+COLORREF SystemColor(int index)
+{
+    if (index >= 0 && static_cast<std::size_t>(index) < colorOverrides.size() && colorOverrides[index])
+        return *colorOverrides[index];
+    return GetSysColor(index);
+}
+
 }  // namespace form_trace
+
+void OverrideSystemColor(int index, COLORREF color)
+{
+    if (index >= 0 && static_cast<std::size_t>(index) < form_trace::colorOverrides.size())
+        form_trace::colorOverrides[index] = color;
+}
