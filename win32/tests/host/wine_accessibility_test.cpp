@@ -33,18 +33,6 @@ constexpr long ObjectIdClient = -4;
 std::string ProbeExe() { return std::getenv("MOUSE_RATE_PROBE_EXE"); }
 std::string ClientExe() { return std::getenv("MOUSE_RATE_MSAA_CLIENT_EXE"); }
 
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream stream(text);
-    while (std::getline(stream, part, separator))
-        parts.push_back(part);
-    if (!text.empty() && text.back() == separator)
-        parts.emplace_back();
-    return parts;
-}
-
 Rect FromLocation(const std::string& text)  // "L T W H"
 {
     Rect r;

@@ -28,17 +28,6 @@ std::string Required(const char* name)
     return value;
 }
 
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream stream(text);
-    while (std::getline(stream, part, separator))
-        parts.push_back(part);
-    if (!text.empty() && text.back() == separator)
-        parts.emplace_back();
-    return parts;
-}
 
 Rect ParseRect(const std::string& text)
 {
@@ -108,6 +97,18 @@ std::string WindowsPath(const std::string& unixPath)
 int reportCounter = 0;
 
 }  // namespace
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream stream(text);
+    while (std::getline(stream, part, separator))
+        parts.push_back(part);
+    if (!text.empty() && text.back() == separator)
+        parts.emplace_back();
+    return parts;
+}
 
 ProbeReport ProbeReport::Parse(const std::string& text)
 {

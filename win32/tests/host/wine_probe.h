@@ -21,6 +21,10 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// The fields of a line of `separator`-separated text; a trailing separator
+// ends with an empty field.
+std::vector<std::string> Split(const std::string& text, char separator);
+
 // What the probe reported (see win32/tests/probe/probe_report.h).
 struct ProbeReport {
     struct Shown {
