@@ -5,8 +5,10 @@
 // the X server's window tree, not from Qt. The window manager starts after
 // the application, as it may on a desktop; each row runs in a process of its
 // own (see CMakeLists.txt), on a display that no window has been shown on.
+#include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <X11/Xatom.h>
@@ -123,9 +125,18 @@ void TestPlacement::frameIsCentredOnTheDesktop()
     if (!windowManager.isEmpty()) {
         windowManager_ = std::make_unique<QProcess>();
         windowManager_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        windowManager_->start(windowManager, {QStringLiteral("--sm-disable")});
+        // openbox announces itself on the root window before it has finished
+        // starting, and a window mapped in between is never managed. It runs
+        // the --startup command once it is ready to manage windows.
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        const QString ready = scratch.filePath(QStringLiteral("ready"));
+        windowManager_->start(windowManager, {QStringLiteral("--sm-disable"),
+                                              QStringLiteral("--startup"),
+                                              QStringLiteral("touch ") + ready});
         QVERIFY2(windowManager_->waitForStarted(), qPrintable(windowManager_->errorString()));
-        QTRY_VERIFY_WITH_TIMEOUT(WindowManagerRuns(display_), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), WaitMs);
+        QVERIFY(WindowManagerRuns(display_));
     }
 
     form_ = std::make_unique<TForm1>();
