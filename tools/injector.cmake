@@ -2,7 +2,9 @@
 # a static library of SOURCES over pointer_pacing, the NAME executable from
 # main.cpp, and with tests NAME_tests from tests/NAME_test.cpp.
 # add_wayland_client_protocol(TARGET XML) generates the client bindings of a
-# Wayland protocol description into TARGET (after enable_language(C)).
+# Wayland protocol description into TARGET (after enable_language(C)), and
+# links TARGET to the connection the Wayland injectors share, and through it
+# to libwayland-client.
 include_guard(GLOBAL)
 
 function(add_injector name)
@@ -43,4 +45,15 @@ function(add_wayland_client_protocol target xml)
     VERBATIM)
   target_sources(${target} PRIVATE ${header} ${code})
   target_include_directories(${target} PRIVATE ${generated})
+
+  # Made once, by the first injector that speaks Wayland.
+  if(NOT TARGET wayland_connection)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(WaylandConnectionClient REQUIRED IMPORTED_TARGET GLOBAL wayland-client)
+    add_library(wayland_connection STATIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/wayland_connection/wayland_connection.cpp)
+    target_include_directories(wayland_connection PUBLIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/wayland_connection)
+    target_link_libraries(wayland_connection PUBLIC PkgConfig::WaylandConnectionClient)
+    target_compile_options(wayland_connection PRIVATE -Wall -Wextra -Wpedantic)
+  endif()
+  target_link_libraries(${target} PUBLIC wayland_connection)
 endfunction()

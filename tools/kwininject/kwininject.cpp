@@ -4,19 +4,10 @@
 
 #include "fake-input-client-protocol.h"
 
-#include <poll.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
-#include <vector>
 
-#include "deadline_clock.h"
 #include "injector_main.h"
 #include "paced_command_line.h"
 
@@ -44,17 +35,13 @@ void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
 
 }  // namespace
 
-FakePointer::FakePointer(const char* display)
+FakePointer::FakePointer(const char* display) : connection_(display)
 {
-    display_ = wl_display_connect(display);
-    if (display_ == nullptr)
-        throw std::runtime_error(std::string("cannot connect to the Wayland compositor: ") +
-                                 std::strerror(errno));
     Offer offer;
     static const wl_registry_listener registryListener = {Global, GlobalRemove};
-    wl_registry* registry = wl_display_get_registry(display_);
+    wl_registry* registry = wl_display_get_registry(connection_.Display());
     wl_registry_add_listener(registry, &registryListener, &offer);
-    wl_display_roundtrip(display_);
+    wl_display_roundtrip(connection_.Display());
 
     const char* refusal =
         offer.name == 0 ? "the compositor offers this client no org_kde_kwin_fake_input (kwin grants "
@@ -65,7 +52,6 @@ FakePointer::FakePointer(const char* display)
             : nullptr;
     if (refusal != nullptr) {
         wl_registry_destroy(registry);
-        wl_display_disconnect(display_);
         throw std::runtime_error(refusal);
     }
     input_ = static_cast<org_kde_kwin_fake_input*>(wl_registry_bind(
@@ -80,47 +66,13 @@ FakePointer::FakePointer(const char* display)
 FakePointer::~FakePointer()
 {
     org_kde_kwin_fake_input_destroy(input_);
-    wl_display_flush(display_);
-    wl_display_disconnect(display_);
 }
 
-void FakePointer::Motion(int x, int y)
+void FakePointer::SendMotion(int x, int y)
 {
     org_kde_kwin_fake_input_pointer_motion_absolute(input_, wl_fixed_from_int(x),
                                                     wl_fixed_from_int(y));
-    last_ = std::pair(x, y);
-    Flush();
-}
-
-void FakePointer::Flush()
-{
-    // A full socket means the compositor is behind: wait until it reads.
-    while (wl_display_flush(display_) == -1) {
-        if (errno != EAGAIN)
-            throw std::runtime_error(std::string("lost the compositor: ") + std::strerror(errno));
-        pollfd writable{wl_display_get_fd(display_), POLLOUT, 0};
-        poll(&writable, 1, -1);
-    }
-}
-
-void FakePointer::Sync()
-{
-    if (wl_display_roundtrip(display_) == -1)
-        throw std::runtime_error(std::string("lost the compositor: ") +
-                                 std::strerror(wl_display_get_error(display_)));
-}
-
-void FakePointer::MoveTo(int x, int y)
-{
-    Motion(x, y);
-    Sync();
-}
-
-RunResult FakePointer::InjectMoves(const MoveRun& run)
-{
-    // The walk starts where the last motion did not go, so the first one moves too.
-    return pointer_pacing::PacedWalk(run.rateHz, run.count, run.area, last_,
-                                     [this](int x, int y) { Motion(x, y); }, [this] { Sync(); });
+    connection_.Flush();
 }
 
 std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, MoveRun& run)

@@ -13,12 +13,12 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 
+#include "motion_pointer.h"
 #include "paced_run.h"
 #include "screen_walk.h"
+#include "wayland_connection.h"
 
-struct wl_display;
 struct org_kde_kwin_fake_input;
 
 namespace kwininject {
@@ -36,8 +36,9 @@ struct MoveRun {
 using pointer_pacing::RunResult;
 
 // A connection to kwin with its fake-input device; the device lives as long
-// as the connection.
-class FakePointer
+// as the connection. MoveTo and InjectMoves return once kwin has handled
+// every motion.
+class FakePointer final : public pointer_pacing::MotionPointer
 {
 public:
     // Connects to `display` (a socket name or absolute path), or to the one
@@ -45,30 +46,15 @@ public:
     // std::runtime_error when there is no compositor or it does not offer
     // this client fake input with absolute motion.
     explicit FakePointer(const char* display = nullptr);
-    ~FakePointer();
-    FakePointer(const FakePointer&) = delete;
-    FakePointer& operator=(const FakePointer&) = delete;
+    ~FakePointer() override;
 
-    // One motion to (x, y); returns once kwin has handled it.
-    void MoveTo(int x, int y);
-
-    // Sends run.count motions at a steady rate, each deadline absolute from
-    // the start on CLOCK_MONOTONIC so that late wake-ups do not add up; a new
-    // position for every motion; returns once kwin has handled all of them.
-    // Throws std::invalid_argument for a rate that is not positive or an area
-    // of fewer than two pixels, std::runtime_error when the connection fails.
-    RunResult InjectMoves(const MoveRun& run);
-
-    // Everything sent so far has been handled by kwin.
-    void Sync();
+    void Sync() override { connection_.Sync(); }
 
 private:
-    void Motion(int x, int y);
-    void Flush();
+    void SendMotion(int x, int y) override;
 
-    wl_display* display_ = nullptr;
+    pointer_pacing::WaylandConnection connection_;
     org_kde_kwin_fake_input* input_ = nullptr;
-    std::optional<std::pair<int, int>> last_;  // where the last motion went
 };
 
 // Parses the command line of the kwininject tool; returns an error text, or

@@ -2,12 +2,10 @@
 
 #include <dbus/dbus.h>
 
-#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
 
-#include "deadline_clock.h"
 #include "paced_command_line.h"
 
 namespace mutterinject {
@@ -170,7 +168,7 @@ RemotePointer::~RemotePointer()
     dbus_connection_unref(bus_);
 }
 
-void RemotePointer::Motion(int x, int y)
+void RemotePointer::SendMotion(int x, int y)
 {
     Message motion = NewCall(RemoteDesktopName, session_, RemoteSessionInterface,
                              "NotifyPointerMotionAbsolute");
@@ -186,7 +184,6 @@ void RemotePointer::Motion(int x, int y)
     dbus_connection_flush(bus_);
     if (!dbus_connection_get_is_connected(bus_))
         throw std::runtime_error("lost the session bus");
-    last_ = std::pair(x, y);
 }
 
 void RemotePointer::Sync()
@@ -194,19 +191,6 @@ void RemotePointer::Sync()
     // mutter handles one connection's calls in order: once this one is
     // answered, every motion before it has been handled.
     SessionId(bus_, session_);
-}
-
-void RemotePointer::MoveTo(int x, int y)
-{
-    Motion(x, y);
-    Sync();
-}
-
-RunResult RemotePointer::InjectMoves(const MoveRun& run)
-{
-    // The walk starts where the last motion did not go, so the first one moves too.
-    return pointer_pacing::PacedWalk(run.rateHz, run.count, run.area, last_,
-                                     [this](int x, int y) { Motion(x, y); }, [this] { Sync(); });
 }
 
 std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, MoveRun& run)

@@ -8,8 +8,8 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 
+#include "motion_pointer.h"
 #include "paced_run.h"
 #include "screen_walk.h"
 
@@ -34,7 +34,9 @@ using pointer_pacing::RunResult;
 
 // A remote-desktop session on mutter that lives as long as the object: the
 // pointer it moves is one device of mutter's seat, made with the session.
-class RemotePointer
+// MoveTo and InjectMoves return once mutter has handled every motion;
+// InjectMoves leaves run.connector to the constructor.
+class RemotePointer final : public pointer_pacing::MotionPointer
 {
 public:
     // Connects to the session bus (DBUS_SESSION_BUS_ADDRESS), opens the
@@ -42,31 +44,18 @@ public:
     // std::runtime_error when there is no bus, no mutter on it, or mutter
     // cannot start the session (no PipeWire).
     explicit RemotePointer(const std::string& connector = {});
-    ~RemotePointer();
+    ~RemotePointer() override;
     RemotePointer(const RemotePointer&) = delete;
     RemotePointer& operator=(const RemotePointer&) = delete;
 
-    // One motion to (x, y); returns once mutter has handled it.
-    void MoveTo(int x, int y);
-
-    // Sends run.count motions at a steady rate, each deadline absolute from
-    // the start on CLOCK_MONOTONIC so that late wake-ups do not add up; a new
-    // position for every motion; returns once mutter has handled all of them.
-    // run.connector is the constructor's business and is ignored here. Throws
-    // std::invalid_argument for a rate that is not positive or an area of
-    // fewer than two pixels, std::runtime_error when the bus fails.
-    RunResult InjectMoves(const MoveRun& run);
-
-    // Everything sent so far has been handled by mutter.
-    void Sync();
+    void Sync() override;
 
 private:
-    void Motion(int x, int y);
+    void SendMotion(int x, int y) override;
 
     DBusConnection* bus_ = nullptr;
     std::string session_;  // the remote-desktop session's object path
     std::string stream_;   // the screen-cast stream's object path
-    std::optional<std::pair<int, int>> last_;  // where the last motion went
 };
 
 // Parses the command line of the mutterinject tool; returns an error text, or

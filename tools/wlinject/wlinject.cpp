@@ -4,14 +4,9 @@
 
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
-#include <poll.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -101,19 +96,15 @@ struct VirtualPointer::Globals {
     static void GlobalRemove(void*, wl_registry*, uint32_t) {}
 };
 
-VirtualPointer::VirtualPointer(const char* display)
+VirtualPointer::VirtualPointer(const char* display) : connection_(display)
 {
-    display_ = wl_display_connect(display);
-    if (display_ == nullptr)
-        throw std::runtime_error(std::string("cannot connect to the Wayland compositor: ") +
-                                 std::strerror(errno));
     globals_ = new Globals;
     static const wl_registry_listener registryListener = {Globals::Global, Globals::GlobalRemove};
-    wl_registry* registry = wl_display_get_registry(display_);
+    wl_registry* registry = wl_display_get_registry(connection_.Display());
     wl_registry_add_listener(registry, &registryListener, globals_);
     // The first round trip brings the globals, the second the outputs' modes.
-    wl_display_roundtrip(display_);
-    wl_display_roundtrip(display_);
+    wl_display_roundtrip(connection_.Display());
+    wl_display_roundtrip(connection_.Display());
     wl_registry_destroy(registry);
 
     const char* missing = globals_->manager == nullptr ? "zwlr_virtual_pointer_manager_v1"
@@ -121,7 +112,6 @@ VirtualPointer::VirtualPointer(const char* display)
                                                        : nullptr;
     if (missing != nullptr) {
         delete globals_;
-        wl_display_disconnect(display_);
         throw std::runtime_error(std::string("the compositor offers no ") + missing);
     }
 
@@ -142,8 +132,6 @@ VirtualPointer::~VirtualPointer()
 {
     zwlr_virtual_pointer_v1_destroy(pointer_);
     delete globals_;
-    wl_display_flush(display_);
-    wl_display_disconnect(display_);
 }
 
 void VirtualPointer::Motion(int x, int y)
@@ -161,25 +149,7 @@ void VirtualPointer::Motion(int x, int y)
 void VirtualPointer::Frame()
 {
     zwlr_virtual_pointer_v1_frame(pointer_);
-    Flush();
-}
-
-void VirtualPointer::Flush()
-{
-    // A full socket means the compositor is behind: wait until it reads.
-    while (wl_display_flush(display_) == -1) {
-        if (errno != EAGAIN)
-            throw std::runtime_error(std::string("lost the compositor: ") + std::strerror(errno));
-        pollfd writable{wl_display_get_fd(display_), POLLOUT, 0};
-        poll(&writable, 1, -1);
-    }
-}
-
-void VirtualPointer::Sync()
-{
-    if (wl_display_roundtrip(display_) == -1)
-        throw std::runtime_error(std::string("lost the compositor: ") +
-                                 std::strerror(wl_display_get_error(display_)));
+    connection_.Flush();
 }
 
 void VirtualPointer::MoveTo(int x, int y)

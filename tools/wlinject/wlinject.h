@@ -10,8 +10,8 @@
 
 #include "paced_run.h"
 #include "screen_walk.h"
+#include "wayland_connection.h"
 
-struct wl_display;
 struct zwlr_virtual_pointer_v1;
 
 namespace wlinject {
@@ -40,8 +40,6 @@ public:
     // is no compositor, or it offers no virtual pointers or no output.
     explicit VirtualPointer(const char* display = nullptr);
     ~VirtualPointer();
-    VirtualPointer(const VirtualPointer&) = delete;
-    VirtualPointer& operator=(const VirtualPointer&) = delete;
 
     // The output layout that absolute positions span.
     ScreenRect Layout() const { return layout_; }
@@ -59,7 +57,7 @@ public:
     RunResult InjectMoves(const MoveRun& run);
 
     // Everything sent so far has been handled by the compositor.
-    void Sync();
+    void Sync() { connection_.Sync(); }
 
     // Public for the listener callbacks of the registry and the outputs.
     struct Globals;
@@ -67,9 +65,8 @@ public:
 private:
     void Motion(int x, int y);
     void Frame();
-    void Flush();
 
-    wl_display* display_ = nullptr;
+    pointer_pacing::WaylandConnection connection_;
     Globals* globals_ = nullptr;
     zwlr_virtual_pointer_v1* pointer_ = nullptr;
     ScreenRect layout_;

@@ -13,31 +13,26 @@
 namespace {
 
 using pointer_pacing_test::CommandLineCase;
+using pointer_pacing_test::Paced;
 
-std::optional<std::string> Parse(const std::vector<const char*>& arguments, kwininject::MoveRun& run)
+class CommandLine
+    : public pointer_pacing_test::InjectorCommandLine<kwininject::MoveRun, kwininject::ParseCommandLine>
 {
-    const std::vector<const char*> argv = pointer_pacing_test::Argv("kwininject", arguments);
-    return kwininject::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), run);
-}
-
-class CommandLine : public testing::TestWithParam<CommandLineCase> {};
+};
 
 TEST_P(CommandLine, AcceptsOnlyCompleteWellFormedRuns)
 {
-    kwininject::MoveRun run;
-    EXPECT_EQ(!Parse(GetParam().arguments, run).has_value(), GetParam().valid);
+    ExpectVerdict();
 }
 
-#define AREA "--x", "10", "--y", "20", "--width", "30", "--height", "40"
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
     testing::Values(
-        CommandLineCase{"shared_options_only", {"--rate", "8000", "--count", "5", AREA}, true},
+        CommandLineCase{"shared_options_only", Paced("8000", "5"), true},
         // Fake input has no frames to put several motions in.
-        CommandLineCase{"motions_per_frame", {"--rate", "1000", "--count", "5", AREA, "--per-frame", "1"}, false},
-        CommandLineCase{"count_missing", {"--rate", "1000", AREA}, false}),
+        CommandLineCase{"motions_per_frame", Paced("1000", "5", {"--per-frame", "1"}), false},
+        CommandLineCase{"count_missing", Paced("1000", nullptr), false}),
     pointer_pacing_test::CaseName);
-#undef AREA
 
 // A line of --stdin holds the same options as the command line, between any
 // white space.
@@ -72,16 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, ReadsEveryValue)
 {
     kwininject::MoveRun run;
-    ASSERT_FALSE(Parse({"--rate", "125", "--count", "7", "--x", "-5", "--y", "6", "--width", "8",
-                        "--height", "9"},
-                       run)
-                     .has_value());
-    EXPECT_DOUBLE_EQ(run.rateHz, 125.0);
-    EXPECT_EQ(run.count, 7);
-    EXPECT_EQ(run.area.x, -5);
-    EXPECT_EQ(run.area.y, 6);
-    EXPECT_EQ(run.area.width, 8);
-    EXPECT_EQ(run.area.height, 9);
+    ASSERT_FALSE(CommandLine::Parse(pointer_pacing_test::EveryValue(), run).has_value());
+    pointer_pacing_test::ExpectEveryValue(run.rateHz, run.count, run.area);
 }
 
 }  // namespace

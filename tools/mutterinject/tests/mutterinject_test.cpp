@@ -11,48 +11,35 @@
 namespace {
 
 using pointer_pacing_test::CommandLineCase;
+using pointer_pacing_test::Paced;
 
-std::optional<std::string> Parse(const std::vector<const char*>& arguments,
-                                 mutterinject::MoveRun& run)
+class CommandLine
+    : public pointer_pacing_test::InjectorCommandLine<mutterinject::MoveRun, mutterinject::ParseCommandLine>
 {
-    const std::vector<const char*> argv = pointer_pacing_test::Argv("mutterinject", arguments);
-    return mutterinject::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), run);
-}
-
-class CommandLine : public testing::TestWithParam<CommandLineCase> {};
+};
 
 TEST_P(CommandLine, AcceptsOnlyCompleteWellFormedRuns)
 {
-    mutterinject::MoveRun run;
-    EXPECT_EQ(!Parse(GetParam().arguments, run).has_value(), GetParam().valid);
+    ExpectVerdict();
 }
 
-#define AREA "--x", "10", "--y", "20", "--width", "30", "--height", "40"
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
     testing::Values(
-        CommandLineCase{"primary_monitor", {"--rate", "8000", "--count", "5", AREA}, true},
-        CommandLineCase{"named_monitor", {"--rate", "8000", "--count", "5", AREA, "--connector", "Meta-0"}, true},
-        CommandLineCase{"empty_connector", {"--rate", "8000", "--count", "5", AREA, "--connector", ""}, false},
+        CommandLineCase{"primary_monitor", Paced("8000", "5"), true},
+        CommandLineCase{"named_monitor", Paced("8000", "5", {"--connector", "Meta-0"}), true},
+        CommandLineCase{"empty_connector", Paced("8000", "5", {"--connector", ""}), false},
         // Every call is one motion: there are no reports of several.
-        CommandLineCase{"motions_per_frame", {"--rate", "1000", "--count", "5", AREA, "--per-frame", "4"}, false},
-        CommandLineCase{"value_missing", {"--rate", "10", "--count", "5", AREA, "--connector"}, false}),
+        CommandLineCase{"motions_per_frame", Paced("1000", "5", {"--per-frame", "4"}), false},
+        CommandLineCase{"value_missing", Paced("10", "5", {"--connector"}), false}),
     pointer_pacing_test::CaseName);
-#undef AREA
 
 TEST(CommandLine, ReadsEveryValue)
 {
     mutterinject::MoveRun run;
-    ASSERT_FALSE(Parse({"--rate", "125", "--count", "7", "--x", "-5", "--y", "6", "--width", "8",
-                        "--height", "9", "--connector", "Meta-0"},
-                       run)
-                     .has_value());
-    EXPECT_DOUBLE_EQ(run.rateHz, 125.0);
-    EXPECT_EQ(run.count, 7);
-    EXPECT_EQ(run.area.x, -5);
-    EXPECT_EQ(run.area.y, 6);
-    EXPECT_EQ(run.area.width, 8);
-    EXPECT_EQ(run.area.height, 9);
+    ASSERT_FALSE(
+        CommandLine::Parse(pointer_pacing_test::EveryValue({"--connector", "Meta-0"}), run).has_value());
+    pointer_pacing_test::ExpectEveryValue(run.rateHz, run.count, run.area);
     EXPECT_EQ(run.connector, "Meta-0");
 }
 

@@ -33,43 +33,56 @@ namespace {
 using pointer_pacing::ScreenRect;
 using pointer_pacing_test::CommandLineCase;
 
+using pointer_pacing_test::Paced;
+
 struct PacedRun {
     double rateHz = 1000.0;
     long count = 0;
     ScreenRect area;
 };
 
-std::optional<std::string> Parse(const std::vector<const char*>& arguments, PacedRun& run,
-                                 const pointer_pacing::OwnOption& own = {})
+std::optional<std::string> ParsePaced(int argc, const char* const* argv, PacedRun& run,
+                                      const pointer_pacing::OwnOption& own)
 {
-    const std::vector<const char*> argv = pointer_pacing_test::Argv("inject", arguments);
-    return pointer_pacing::ParsePacedCommandLine(static_cast<int>(argv.size()), argv.data(),
-                                                 {run.rateHz, run.count, run.area}, own);
+    return pointer_pacing::ParsePacedCommandLine(argc, argv, {run.rateHz, run.count, run.area}, own);
 }
 
-class PacedCommandLine : public testing::TestWithParam<CommandLineCase> {};
+// The shared options alone, as an injector with none of its own reads them.
+std::optional<std::string> ParseSharedOnly(int argc, const char* const* argv, PacedRun& run)
+{
+    return ParsePaced(argc, argv, run, {});
+}
+
+std::optional<std::string> Parse(const std::vector<const char*>& arguments, PacedRun& run,
+                                 const pointer_pacing::OwnOption& own)
+{
+    const std::vector<const char*> argv = pointer_pacing_test::Argv("inject", arguments);
+    return ParsePaced(static_cast<int>(argv.size()), argv.data(), run, own);
+}
+
+class PacedCommandLine
+    : public pointer_pacing_test::InjectorCommandLine<PacedRun, ParseSharedOnly>
+{
+};
 
 TEST_P(PacedCommandLine, AcceptsOnlyCompleteWellFormedRuns)
 {
-    PacedRun run;
-    EXPECT_EQ(!Parse(GetParam().arguments, run).has_value(), GetParam().valid);
+    ExpectVerdict();
 }
 
-#define AREA "--x", "10", "--y", "20", "--width", "30", "--height", "40"
 INSTANTIATE_TEST_SUITE_P(
     Cases, PacedCommandLine,
     testing::Values(
-        CommandLineCase{"complete", {"--rate", "8000", "--count", "5", AREA}, true},
-        CommandLineCase{"fractional_rate", {"--rate", "62.5", "--count", "5", AREA}, true},
-        CommandLineCase{"missing_count", {"--rate", "8000", AREA}, false},
-        CommandLineCase{"zero_rate", {"--rate", "0", "--count", "5", AREA}, false},
-        CommandLineCase{"negative_count", {"--rate", "10", "--count", "-1", AREA}, false},
-        CommandLineCase{"trailing_junk", {"--rate", "10x", "--count", "5", AREA}, false},
-        CommandLineCase{"unknown_option", {"--rate", "10", "--count", "5", AREA, "--speed", "1"}, false},
+        CommandLineCase{"complete", Paced("8000", "5"), true},
+        CommandLineCase{"fractional_rate", Paced("62.5", "5"), true},
+        CommandLineCase{"missing_count", Paced("8000", nullptr), false},
+        CommandLineCase{"zero_rate", Paced("0", "5"), false},
+        CommandLineCase{"negative_count", Paced("10", "-1"), false},
+        CommandLineCase{"trailing_junk", Paced("10x", "5"), false},
+        CommandLineCase{"unknown_option", Paced("10", "5", {"--speed", "1"}), false},
         CommandLineCase{"one_pixel_area", {"--rate", "10", "--count", "5", "--x", "0", "--y", "0",
                                            "--width", "1", "--height", "1"}, false}),
     pointer_pacing_test::CaseName);
-#undef AREA
 
 // An injector's own options reach it with their values, and its verdict on a
 // value is the command line's.

@@ -14,45 +14,35 @@
 namespace {
 
 using pointer_pacing_test::CommandLineCase;
+using pointer_pacing_test::Paced;
 
-std::optional<std::string> Parse(const CommandLineCase& c, xinject::MoveRun& run)
+class CommandLine
+    : public pointer_pacing_test::InjectorCommandLine<xinject::MoveRun, xinject::ParseCommandLine>
 {
-    const std::vector<const char*> argv = pointer_pacing_test::Argv("xinject", c.arguments);
-    return xinject::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), run);
-}
-
-class CommandLine : public testing::TestWithParam<CommandLineCase> {};
+};
 
 TEST_P(CommandLine, AcceptsOnlyCompleteWellFormedRuns)
 {
-    xinject::MoveRun run;
-    EXPECT_EQ(!Parse(GetParam(), run).has_value(), GetParam().valid);
+    ExpectVerdict();
 }
 
-#define AREA "--x", "10", "--y", "20", "--width", "30", "--height", "40"
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
     testing::Values(
-        CommandLineCase{"with_button", {"--rate", "1", "--count", "0", AREA, "--button", "middle"}, true},
-        CommandLineCase{"with_times", {"--rate", "1", "--count", "3", AREA, "--times", "sent.bin"}, true},
-        CommandLineCase{"empty_times_path", {"--rate", "1", "--count", "3", AREA, "--times", ""}, false},
-        CommandLineCase{"unknown_button", {"--rate", "10", "--count", "5", AREA, "--button", "fourth"}, false},
-        CommandLineCase{"value_missing", {"--rate", "10", "--count", "5", AREA, "--button"}, false}),
+        CommandLineCase{"with_button", Paced("1", "0", {"--button", "middle"}), true},
+        CommandLineCase{"with_times", Paced("1", "3", {"--times", "sent.bin"}), true},
+        CommandLineCase{"empty_times_path", Paced("1", "3", {"--times", ""}), false},
+        CommandLineCase{"unknown_button", Paced("10", "5", {"--button", "fourth"}), false},
+        CommandLineCase{"value_missing", Paced("10", "5", {"--button"}), false}),
     pointer_pacing_test::CaseName);
-#undef AREA
 
 TEST(CommandLine, ReadsEveryValue)
 {
     xinject::MoveRun run;
-    const CommandLineCase c{"", {"--rate", "125", "--count", "7", "--x", "-5", "--y", "6", "--width",
-                                 "8", "--height", "9", "--button", "right", "--times", "/tmp/s"}, true};
-    ASSERT_FALSE(Parse(c, run).has_value());
-    EXPECT_DOUBLE_EQ(run.rateHz, 125.0);
-    EXPECT_EQ(run.count, 7);
-    EXPECT_EQ(run.area.x, -5);
-    EXPECT_EQ(run.area.y, 6);
-    EXPECT_EQ(run.area.width, 8);
-    EXPECT_EQ(run.area.height, 9);
+    ASSERT_FALSE(
+        CommandLine::Parse(pointer_pacing_test::EveryValue({"--button", "right", "--times", "/tmp/s"}), run)
+            .has_value());
+    pointer_pacing_test::ExpectEveryValue(run.rateHz, run.count, run.area);
     EXPECT_EQ(run.held, xinject::Button::Right);
     EXPECT_EQ(run.sentTimesPath, "/tmp/s");
 }
