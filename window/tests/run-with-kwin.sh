@@ -28,29 +28,7 @@ done
 (($#)) || { echo "usage: run-with-kwin.sh [--fake-input EXECUTABLE]... COMMAND [ARGUMENTS...]" >&2; exit 2; }
 granted+=("$1")
 
-work=$(mktemp -d)
-bus_pid= kwin_pid=
-cleanup() {
-  for pid in $kwin_pid $bus_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-die() { echo "run-with-kwin: $*" >&2; exit 1; }
-
-# Polls a command until it succeeds, for at most $1 seconds, while PID $2 lives.
-wait_for() {
-  local deadline=$((SECONDS + $1)) pid=$2
-  shift 2
-  until "$@" 2>/dev/null; do
-    kill -0 "$pid" 2>/dev/null || return 1
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/server_harness.sh"
 
 runtime=$work/runtime
 mkdir -m 0700 "$runtime"
@@ -73,9 +51,10 @@ done
 
 dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" >"$work/bus.log" 2>&1 &
 bus_pid=$!
+server_pids+=("$bus_pid")
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus
 wait_for 10 "$bus_pid" gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
-  -m org.freedesktop.DBus.GetId >/dev/null || die "the D-Bus session did not start: $(cat "$work/bus.log")"
+  -m org.freedesktop.DBus.GetId >/dev/null || die "the D-Bus session did not start:" "$work/bus.log"
 
 # Debian's kwin_wayland carries a file capability (cap_sys_resource, only to
 # raise its open-file limit) that a container may refuse at exec with
@@ -91,11 +70,12 @@ env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$runtime" \
   "$work/bin/kwin_wayland" --virtual --width 1280 --height 1024 --socket "$socket" \
   --no-lockscreen --no-global-shortcuts --no-kactivities >"$work/kwin.log" 2>&1 &
 kwin_pid=$!
+server_pids+=("$kwin_pid")
 
 # The socket comes first; scripting on the bus once the workspace exists.
 wait_for 30 "$kwin_pid" test -S "$runtime/$socket" &&
   wait_for 30 "$kwin_pid" gdbus introspect --session -d org.kde.KWin -o /Scripting >/dev/null ||
-  die "kwin did not start:"$'\n'"$(cat "$work/kwin.log")"
+  die "kwin did not start:" "$work/kwin.log"
 
 export WAYLAND_DISPLAY=$socket XDG_RUNTIME_DIR=$runtime
 export KWIN_PID=$kwin_pid KWIN_LOG=$work/kwin.log

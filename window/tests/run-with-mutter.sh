@@ -13,25 +13,7 @@
 # and COMPOSITOR_PID (for benchmarks). With MUTTER_TEST_LOG set, a command
 # that fails is followed by mutter's log.
 set -euo pipefail
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local p
-  for ((i = ${#pids[@]} - 1; i >= 0; --i)); do
-    p=${pids[i]}
-    kill "$p" 2>/dev/null && wait "$p" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-die() {
-  echo "run-with-mutter: $1" >&2
-  shift
-  for log; do [[ -s $log ]] && { echo "--- $(basename "$log")" >&2; cat "$log" >&2; }; done
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/server_harness.sh"
 
 runtime=$work/runtime
 mkdir -m 0700 "$runtime"
@@ -41,20 +23,19 @@ base_env=(env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$runtime" GSETTINGS_
 # The bus: its address comes back on a pipe once it listens.
 "${base_env[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" \
   --print-address=3 3>"$work/bus-address" 2>"$work/dbus.log" &
-pids+=($!)
-for _ in $(seq 200); do [[ -s $work/bus-address ]] && break; sleep 0.02; done
+server_pids+=($!)
+wait_for 4 "$!" test -s "$work/bus-address" || die "the D-Bus daemon did not start" "$work/dbus.log"
 bus=$(head -n1 "$work/bus-address")
-[[ -n $bus ]] || die "the D-Bus daemon did not start" "$work/dbus.log"
 base_env+=(DBUS_SESSION_BUS_ADDRESS="$bus")
 
 "${base_env[@]}" pipewire >"$work/pipewire.log" 2>&1 &
-pids+=($!)
+server_pids+=($!)
 
 "${base_env[@]}" MUTTER_DEBUG_DISABLE_ANIMATIONS=1 \
   mutter --headless --wayland --no-x11 --virtual-monitor 640x480 --wayland-display "$socket_name" \
   >"$work/mutter.log" 2>&1 &
 mutter_pid=$!
-pids+=("$mutter_pid")
+server_pids+=("$mutter_pid")
 
 # Ready once the Wayland socket is there, mutter owns its remote-desktop name
 # on the bus and PipeWire has its socket.
@@ -64,20 +45,10 @@ ready() {
       org.freedesktop.DBus.NameHasOwner string:org.gnome.Mutter.RemoteDesktop 2>/dev/null |
     grep -q 'boolean true'
 }
-for _ in $(seq 300); do
-  ready && break
-  kill -0 "$mutter_pid" 2>/dev/null || die "mutter did not start:" "$work/mutter.log" "$work/pipewire.log"
-  sleep 0.05
-done
-ready || die "mutter offered no socket or no remote desktop:" "$work/mutter.log" "$work/pipewire.log"
+wait_for 15 "$mutter_pid" ready ||
+  die "mutter did not start, or offered no socket or no remote desktop:" "$work/mutter.log" "$work/pipewire.log"
 
 export WAYLAND_DISPLAY=$runtime/$socket_name DBUS_SESSION_BUS_ADDRESS=$bus COMPOSITOR_PID=$mutter_pid
-export QT_QPA_PLATFORM=wayland
-export XDG_RUNTIME_DIR="$work/client-runtime"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-unset DISPLAY
-
-status=0
-"$@" || status=$?
+run_client wayland "$@"
 if ((status != 0)) && [[ -n ${MUTTER_TEST_LOG:-} ]]; then cat "$work/mutter.log" >&2; fi
 exit "$status"

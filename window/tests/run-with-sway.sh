@@ -6,14 +6,7 @@
 # command connects by the socket's absolute path. swaymsg finds sway's IPC
 # socket through SWAYSOCK.
 set -euo pipefail
-
-work=$(mktemp -d)
-sway_pid=
-cleanup() {
-  if [[ -n $sway_pid ]]; then kill "$sway_pid" 2>/dev/null; wait "$sway_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/server_harness.sh"
 
 runtime=$work/sway-runtime
 mkdir -m 0700 "$runtime"
@@ -38,6 +31,7 @@ env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
   WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
   "${as_compositor_user[@]}" sway --config "$work/config" >"$work/sway.log" 2>&1 &
 sway_pid=$!
+server_pids+=("$sway_pid")
 
 socket= ipc=
 for _ in $(seq 200); do
@@ -52,11 +46,5 @@ done
 [[ -n $socket && -n $ipc ]] || { echo "sway offered no sockets:" >&2; cat "$work/sway.log" >&2; exit 1; }
 
 export WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc COMPOSITOR_PID=$sway_pid
-export QT_QPA_PLATFORM=wayland
-export XDG_RUNTIME_DIR="$work/client-runtime"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-unset DISPLAY
-
-status=0
-"$@" || status=$?
+run_client wayland "$@"
 exit "$status"
