@@ -27,11 +27,7 @@ namespace kwininject {
 using pointer_pacing::ScreenRect;
 using pointer_pacing::WalkPosition;
 
-struct MoveRun {
-    double rateHz = 1000.0;  // motions per second
-    long count = 0;          // motions to send
-    ScreenRect area;         // every motion lands inside it
-};
+using MoveRun = pointer_pacing::PacedRun;
 
 using pointer_pacing::RunResult;
 

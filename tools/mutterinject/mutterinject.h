@@ -23,11 +23,8 @@ namespace mutterinject {
 using pointer_pacing::ScreenRect;
 using pointer_pacing::WalkPosition;
 
-struct MoveRun {
-    double rateHz = 1000.0;  // motions per second
-    long count = 0;          // motions to send
-    ScreenRect area;         // every motion lands inside it
-    std::string connector;   // the monitor to record; empty: the primary one
+struct MoveRun : pointer_pacing::PacedRun {
+    std::string connector;  // the monitor to record; empty: the primary one
 };
 
 using pointer_pacing::RunResult;

@@ -1,5 +1,6 @@
 // What every injector's run shares: the check before its first motion, its
-// result, and the paced walk over an injector's own motion and sync.
+// result, and the paced walk over an injector's own motion and sync; and the
+// run of the injectors that send one motion per report.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,14 @@
 #include "screen_walk.h"
 
 namespace pointer_pacing {
+
+// A run of one motion per report; an injector with options of its own
+// extends it.
+struct PacedRun {
+    double rateHz = 1000.0;  // motions per second
+    long count = 0;          // motions to send
+    ScreenRect area;         // every motion lands inside it
+};
 
 struct RunResult {
     long motions = 0;

@@ -20,10 +20,7 @@ using pointer_pacing::WalkPosition;
 
 enum class Button { Left = 1, Middle = 2, Right = 3 };
 
-struct MoveRun {
-    double rateHz = 1000.0;  // motions per second
-    long count = 0;          // motions to send
-    ScreenRect area;         // every motion lands inside it
+struct MoveRun : pointer_pacing::PacedRun {
     std::optional<Button> held;  // pressed before the first motion, released after the last
     std::string sentTimesPath;   // where the tool writes each motion's send time; empty: nowhere
 };

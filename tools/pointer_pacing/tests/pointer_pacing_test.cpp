@@ -35,11 +35,7 @@ using pointer_pacing_test::CommandLineCase;
 
 using pointer_pacing_test::Paced;
 
-struct PacedRun {
-    double rateHz = 1000.0;
-    long count = 0;
-    ScreenRect area;
-};
+using pointer_pacing::PacedRun;
 
 std::optional<std::string> ParsePaced(int argc, const char* const* argv, PacedRun& run,
                                       const pointer_pacing::OwnOption& own)
