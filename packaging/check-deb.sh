@@ -100,7 +100,7 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop" | sed 's/ *%[fFuUdDnNickvm]//g')
 (cd / && exec env -i PATH=/usr/bin:/bin HOME="$work" DISPLAY="$display" sh -c "exec $exec_line") \
   >"$work/app.log" 2>&1 &
 app_pid=$!
-DISPLAY=$display "$build_dir/tools/xclose/xclose" --title "mouse update rate" --timeout 20 >/dev/null ||
+DISPLAY=$display "$build_dir/tools/xclose/xclose" --timeout 20 >/dev/null ||
   die "no window appeared: $(cat "$work/app.log")"
 app_exit=0
 wait "$app_pid" || app_exit=$?

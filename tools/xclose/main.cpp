@@ -1,8 +1,9 @@
 // xclose: waits until a top-level window with the given title is mapped,
 // then asks it to close as a window manager's close button does (a
-// WM_DELETE_WINDOW client message). Exits 0 once the message is sent, 1 when
-// no such window appears within the timeout, 2 on a usage error.
-//   xclose --title TITLE [--timeout SECONDS]
+// WM_DELETE_WINDOW client message). The title is the main window's own
+// unless --title names another. Exits 0 once the message is sent, 1 when no
+// such window appears within the timeout, 2 on a usage error.
+//   xclose [--title TITLE] [--timeout SECONDS]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,11 +11,12 @@
 #include <string>
 #include <thread>
 
+#include "form_layout.h"
 #include "xclose.h"
 
 int main(int argc, char** argv)
 {
-    std::string title;
+    std::string title = form_layout::Caption;
     double timeoutSeconds = 10.0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--title") == 0)
@@ -23,7 +25,7 @@ int main(int argc, char** argv)
             timeoutSeconds = std::atof(argv[i + 1]);
     }
     if (title.empty() || argc % 2 == 0) {
-        std::fprintf(stderr, "usage: xclose --title TITLE [--timeout SECONDS]\n");
+        std::fprintf(stderr, "usage: xclose [--title TITLE] [--timeout SECONDS]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);

@@ -94,7 +94,7 @@ step "the program from the shortcut"
 "$wine" start /wait "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\mouse update rate\\mouse update rate.lnk" \
   >>"$log" 2>&1 &
 started=$!
-"$xclose" --title "mouse update rate" --timeout 60 || { kill "$started"; fail "the installed program showed no window"; }
+"$xclose" --timeout 60 || { kill "$started"; fail "the installed program showed no window"; }
 code=0
 wait "$started" || code=$?
 [[ $code == 0 ]] || fail "the installed program exited with $code after its window was closed"
