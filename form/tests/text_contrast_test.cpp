@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
+#include <string>
 
 #include "text_contrast.h"
 
@@ -37,6 +39,15 @@ void PrintTo(const Hsl& c, std::ostream* out)
 
 namespace {
 
+// Every table's rows carry a name: in failure messages and as CTest's test name.
+template <class Case>
+    requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+constexpr auto ByName = [](const auto& info) { return std::string(info.param.name); };
+
 // --- The contrast ratio ---------------------------------------------------------------
 
 struct RatioCase {
@@ -44,7 +55,6 @@ struct RatioCase {
     Rgb a, b;
     double ratio;  // to two decimals
 };
-void PrintTo(const RatioCase& c, std::ostream* out) { *out << c.name; }
 
 class Ratio : public testing::TestWithParam<RatioCase>
 {
@@ -71,69 +81,57 @@ INSTANTIATE_TEST_SUITE_P(
                     RatioCase{"NavyOnWine8sButtonFace", Navy, {0xf5, 0xf5, 0xf5}, 14.68},
                     RatioCase{"NavyOnWindowsClassicButtonFace", Navy, {0xc0, 0xc0, 0xc0}, 8.80},
                     RatioCase{"NavyOnHighContrastBlack", Navy, Black, 1.31}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByName);
 
 // --- HSL as QColor keeps it ---------------------------------------------------------------
 
+// Each row is one way: an 8-bit colour to its HSL, or an HSL to its colour.
+enum class Way { ToHsl, FromHsl };
+
 struct HslCase {
     const char* name;
+    Way way;
     Rgb rgb;
     Hsl hsl;
 };
-void PrintTo(const HslCase& c, std::ostream* out) { *out << c.name; }
 
-class HslOf : public testing::TestWithParam<HslCase>
+class Conversion : public testing::TestWithParam<HslCase>
 {
 };
 
 // Values read from QColor (Qt 6.4): window/tests holds the two conversions
 // against QColor over every colour.
-TEST_P(HslOf, EightBitColour)
+TEST_P(Conversion, AsQColor)
 {
     const HslCase& c = GetParam();
-    EXPECT_EQ(form::ToHsl(c.rgb), c.hsl);
+    if (c.way == Way::ToHsl)
+        EXPECT_EQ(form::ToHsl(c.rgb), c.hsl);
+    else
+        EXPECT_EQ(form::FromHsl(c.hsl), c.rgb);
 }
 
+constexpr auto ToHsl = Way::ToHsl;
+constexpr auto FromHsl = Way::FromHsl;
+
 INSTANTIATE_TEST_SUITE_P(
-    Contrast, HslOf,
-    testing::Values(HslCase{"Navy", Navy, {240, 255, 64}},
-                    HslCase{"Black", Black, {-1, 0, 0}},
-                    HslCase{"White", White, {-1, 0, 255}},
-                    HslCase{"Grey", {0x80, 0x80, 0x80}, {-1, 0, 128}},
-                    HslCase{"PureRed", {255, 0, 0}, {0, 255, 128}},
+    Contrast, Conversion,
+    testing::Values(HslCase{"HslOfNavy", ToHsl, Navy, {240, 255, 64}},
+                    HslCase{"HslOfBlack", ToHsl, Black, {-1, 0, 0}},
+                    HslCase{"HslOfWhite", ToHsl, White, {-1, 0, 255}},
+                    HslCase{"HslOfGrey", ToHsl, {0x80, 0x80, 0x80}, {-1, 0, 128}},
+                    HslCase{"HslOfPureRed", ToHsl, {255, 0, 0}, {0, 255, 128}},
                     // 0.5 just below in float: QColor's saturation is 127.
-                    HslCase{"DarkBlueGreyRoundsDown", {1, 1, 3}, {240, 127, 2}},
+                    HslCase{"HslOfDarkBlueGreyRoundsDown", ToHsl, {1, 1, 3}, {240, 127, 2}},
                     // A trace of blue in near-white: QColor's 16-bit saturation wraps round to 0.
-                    HslCase{"NearWhiteSaturationWraps", {254, 254, 255}, {240, 0, 255}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct RgbCase {
-    const char* name;
-    Hsl hsl;
-    Rgb rgb;
-};
-void PrintTo(const RgbCase& c, std::ostream* out) { *out << c.name; }
-
-class RgbOf : public testing::TestWithParam<RgbCase>
-{
-};
-
-TEST_P(RgbOf, HslColour)
-{
-    const RgbCase& c = GetParam();
-    EXPECT_EQ(form::FromHsl(c.hsl), c.rgb);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Contrast, RgbOf,
-    testing::Values(RgbCase{"Navy", {240, 255, 64}, Navy},
-                    RgbCase{"NavyAtLightness135", {240, 255, 135}, {0x0f, 0x0f, 0xff}},
-                    RgbCase{"GreyHasNoHue", {-1, 0, 128}, {0x80, 0x80, 0x80}},
-                    RgbCase{"LightnessZeroIsBlack", {240, 255, 0}, Black},
-                    RgbCase{"LightnessFullIsWhite", {240, 255, 255}, White},
+                    HslCase{"HslOfNearWhiteSaturationWraps", ToHsl, {254, 254, 255}, {240, 0, 255}},
+                    HslCase{"RgbOfNavy", FromHsl, Navy, {240, 255, 64}},
+                    HslCase{"RgbOfNavyAtLightness135", FromHsl, {0x0f, 0x0f, 0xff}, {240, 255, 135}},
+                    HslCase{"RgbOfGreyHasNoHue", FromHsl, {0x80, 0x80, 0x80}, {-1, 0, 128}},
+                    HslCase{"RgbOfLightnessZeroIsBlack", FromHsl, Black, {240, 255, 0}},
+                    HslCase{"RgbOfLightnessFullIsWhite", FromHsl, White, {240, 255, 255}},
                     // QColor's own rounding: 127 127 127, not 128 127 127.
-                    RgbCase{"RoundsAsQColor", {0, 1, 127}, {127, 127, 127}}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    HslCase{"RgbOfRoundsAsQColor", FromHsl, {127, 127, 127}, {0, 1, 127}}),
+    ByName);
 
 // --- LegibleColor ------------------------------------------------------------------------
 
@@ -146,7 +144,6 @@ struct LegibleCase {
     double minimum;
     Outcome outcome;
 };
-void PrintTo(const LegibleCase& c, std::ostream* out) { *out << c.name; }
 
 class Legible : public testing::TestWithParam<LegibleCase>
 {
@@ -203,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         LegibleCase{"SevenTo1OnMidGreyReachedByNoShade", Navy, {0x80, 0x80, 0x80}, 7.0, Outcome::MostContrast},
         LegibleCase{"AGreyTextOnADarkGreyLighter", {0x60, 0x60, 0x60}, {0x30, 0x30, 0x30}, 4.5, Outcome::Lighter},
         LegibleCase{"ALightBlueOnWhiteDarker", {0x80, 0x80, 0xff}, White, 4.5, Outcome::Darker}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByName);
 
 // The shades the Win32 window's instruction line takes on the system colour
 // schemes its Wine tests set, exactly (as the rule gave them in QColor's terms).
@@ -211,7 +208,6 @@ struct ShadeCase {
     const char* name;
     Rgb background, shade;
 };
-void PrintTo(const ShadeCase& c, std::ostream* out) { *out << c.name; }
 
 class NavyShade : public testing::TestWithParam<ShadeCase>
 {
@@ -228,6 +224,6 @@ INSTANTIATE_TEST_SUITE_P(Contrast, NavyShade,
                                          ShadeCase{"HighContrastBlack", Black, {0x5f, 0x5f, 0xff}},
                                          ShadeCase{"DarkButtonFace", {0x40, 0x40, 0x40}, {0xa3, 0xa3, 0xff}},
                                          ShadeCase{"White", White, Navy}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ByName);
 
 }  // namespace
