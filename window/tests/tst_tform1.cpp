@@ -12,8 +12,10 @@
 #include <QWindow>
 
 #include <clocale>
+#include <initializer_list>
 #include <locale.h>
 #include <stdexcept>
+#include <utility>
 
 #include "counting_counter.h"
 #include "decimal_mark.h"
@@ -45,6 +47,14 @@ QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 
 // The cases number the buttons as X does.
 Button XButton(form_cases::Button button) { return static_cast<Button>(button); }
+
+// A _data() table of one bool column, one named row per value.
+void BoolColumn(const char* column, std::initializer_list<std::pair<const char*, bool>> rows)
+{
+    QTest::addColumn<bool>(column);
+    for (const auto& [name, value] : rows)
+        QTest::newRow(name) << value;
+}
 
 TControl* Component(const QString& name)
 {
@@ -179,6 +189,9 @@ private:
     // run for every move before it too: a barrier after moves that run nothing.
     void MoveInAndSettle(long expectedReads);
     void RestartMeter();
+    // A left-button drag begun on the bare client area, with the counter
+    // broken so that the next move's interval throws.
+    void DragWithABrokenCounter();
     QPoint FreshClientPoint();
     void RestInClientArea();
 
@@ -229,6 +242,16 @@ void TestTForm1::MoveInAndSettle(long expectedReads)
 {
     pointer_.MoveTo(FreshClientPoint());
     QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, expectedReads + 1, WaitMs);
+}
+
+void TestTForm1::DragWithABrokenCounter()
+{
+    RestartMeter();
+    pointer_.MoveTo(Form1->mapToGlobal(BareClientPoint));
+    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 1L, WaitMs);
+    pointer_.Press(Button::Left);
+    QTRY_VERIFY(Form1->Capturing());
+    CounterFrequency = 0;  // the next interval divides by zero
 }
 
 void TestTForm1::RestartMeter()
@@ -330,8 +353,9 @@ void TestTForm1::layoutScalesWithTheScreenDpi()
     QFETCH(QPoint, topLeft);
     QFETCH(int, pixelHeight);
     TForm1 form;  // never shown
-    form.ScaleBy(144.0 / 96.0);
-    QCOMPARE(form.size(), QSize(545, 480));
+    constexpr double Scale = 144.0 / 96.0;
+    form.ScaleBy(Scale);
+    QCOMPARE(form.size(), ClientSize * Scale);  // 545 x 480: QSize rounds as the form does
     QCOMPARE(form.minimumSize(), form.maximumSize());
     auto* control = form.findChild<TControl*>(name);
     QCOMPARE(control->pos(), topLeft);
@@ -459,9 +483,8 @@ void TestTForm1::captureFollowsOnlyTheLeftButton()
 
 void TestTForm1::wheelAndNonClientMovesMeasureNothing_data()
 {
-    QTest::addColumn<bool>("wheel");
-    QTest::newRow("wheel turned over Label1 and the client area") << true;
-    QTest::newRow("moves just above and left of the client area") << false;
+    BoolColumn("wheel", {{"wheel turned over Label1 and the client area", true},
+                         {"moves just above and left of the client area", false}});
 }
 
 void TestTForm1::wheelAndNonClientMovesMeasureNothing()
@@ -643,9 +666,7 @@ void TestTForm1::localeChangeReloadsTheDecimalMark()
 
 void TestTForm1::exceptionShowsErrorBoxAndGoesOn_data()
 {
-    QTest::addColumn<bool>("fromCreate");
-    QTest::newRow("from a mouse move, during a capture") << false;
-    QTest::newRow("from OnCreate") << true;
+    BoolColumn("fromCreate", {{"from a mouse move, during a capture", false}, {"from OnCreate", true}});
 }
 
 void TestTForm1::exceptionShowsErrorBoxAndGoesOn()
@@ -687,12 +708,7 @@ void TestTForm1::exceptionShowsErrorBoxAndGoesOn()
         QVERIFY(second->isVisible());  // shown all the same
         second->close();
     } else {
-        RestartMeter();
-        pointer_.MoveTo(Form1->mapToGlobal(BareClientPoint));
-        QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 1L, WaitMs);
-        pointer_.Press(Button::Left);
-        QTRY_VERIFY(Form1->Capturing());
-        CounterFrequency = 0;  // the next interval divides by zero
+        DragWithABrokenCounter();
         try {
             RecordMove();
         } catch (const std::exception& error) {
@@ -742,12 +758,7 @@ void TestTForm1::afterAnErrorMidDragMovesInsideCountAgain()
     watcher.start();
     auto release = qScopeGuard([this] { pointer_.Release(Button::Left); });
 
-    RestartMeter();
-    pointer_.MoveTo(Form1->mapToGlobal(BareClientPoint));
-    QTRY_COMPARE_WITH_TIMEOUT(counting_counter::Reads, 1L, WaitMs);
-    pointer_.Press(Button::Left);
-    QTRY_VERIFY(Form1->Capturing());
-    CounterFrequency = 0;  // the next interval divides by zero
+    DragWithABrokenCounter();
     pointer_.MoveTo(Form1->mapToGlobal(BareClientPoint) + QPoint(2, 2));
     QTRY_VERIFY_WITH_TIMEOUT(boxSeen, WaitMs);
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
@@ -856,9 +867,7 @@ void TestTForm1::dragBegunBesideTheWindow()
 
 void TestTForm1::windowMadeAgain_data()
 {
-    QTest::addColumn<bool>("newWindow");
-    QTest::newRow("flags changed: stays on top") << false;
-    QTest::newRow("window made again") << true;
+    BoolColumn("newWindow", {{"flags changed: stays on top", false}, {"window made again", true}});
 }
 
 void TestTForm1::windowMadeAgain()
