@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb at 96 dpi, so that the window tests need
 # no display of their own: Xvfb picks a free display number and reports it.
+# COMPOSITOR_PID names the X server's process, as the compositors' harnesses
+# name theirs, for benchmarks.
 set -euo pipefail
 
 work=$(mktemp -d)
@@ -22,7 +24,7 @@ for _ in $(seq 200); do
 done
 [[ -s $work/display ]] || { echo "Xvfb reported no display" >&2; exit 1; }
 
-export DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY=":$(head -n1 "$work/display")" COMPOSITOR_PID=$xvfb
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
