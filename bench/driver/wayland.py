@@ -134,7 +134,8 @@ class Desktop:
                 try:
                     first_paint = float(client.fact("first_paint_ms"))
                     strip = self.find_strip(client)
-                    self.injector.run(1000, 500, strip)  # warm-up
+                    warm, _ = self.injector.run(1000, 500, strip)  # fonts, caches, first-move paths
+                    client.settle(client.moves() + warm)
                     for rate in rates:
                         if not self.measure(client, strip, rate, round_no, samples, cpu_per_round, first_paint):
                             # kwin ends the connection of a client that falls too far behind.
