@@ -118,7 +118,7 @@ private:
 
     // On Wayland a client cannot learn where its window is: an enter from the
     // platform into the top-level window (not the one Qt makes up when a
-    // widget is shown) tells a script that knows where it put the pointer.
+    // widget is shown) tells the driver, which knows where it put the pointer.
     static void ReportEnter(const QEnterEvent* enter)
     {
         // When the pointer comes from Qt's own window frame, Qt brings an
