@@ -37,7 +37,7 @@ DESKTOPS = {
                         "wayland"),
     "wine": Description("windows", _WINE + ["win32-bare-window"], _harness("run-with-xvfb.sh"), "wine"),
     "accessibility": Description("dev", ["mouse-update-rate", "xinject", "xclose"], _harness("run-with-a11y.sh"),
-                                 "setups", seconds=3),
+                                 "atspi_setups", seconds=3),
     "wine-accessibility": Description("windows", _WINE + ["win32_msaa_client"], _harness("run-with-xvfb.sh"),
-                                      "setups", seconds=3),
+                                      "msaa_setups", seconds=3),
 }
