@@ -140,7 +140,7 @@ class Desktop:
                         if not self.measure(client, strip, rate, round_no, samples, cpu_per_round, first_paint):
                             # kwin ends the connection of a client that falls too far behind.
                             self.gone.append(f"{name} was disconnected at {rate} Hz in round {round_no}: "
-                                             f"{client.log_text().splitlines()[-1:]}")
+                                             f"{(client.log_text().splitlines() or ['?'])[-1]}")
                             break
                 finally:
                     client.stop()
