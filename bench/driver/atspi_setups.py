@@ -6,10 +6,9 @@ import re
 import subprocess
 import time
 
-from . import setups
-from .clients import BenchError, wait_for
+from .clients import BenchError, wait_for, wait_for_line
 from .injector import Injector
-from .wine_prefix import wait_for_line
+from .setups import run as run_setups
 
 
 def client_size(repo):
@@ -117,4 +116,4 @@ class AtSpi:
 
 
 def run(options, work, name):
-    setups.run(AtSpi(options, work), options)
+    run_setups(AtSpi(options, work), options)

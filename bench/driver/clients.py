@@ -22,6 +22,20 @@ def wait_for(seconds, predicate, interval=0.02):
         time.sleep(interval)
 
 
+def lines_of(path):
+    """The lines of a report file so far; none before it exists."""
+    try:
+        with open(path, errors="replace") as report:
+            return report.read().splitlines()
+    except OSError:
+        return []
+
+
+def wait_for_line(path, prefixes, seconds, interval=0.005):
+    """Polls a report file until a line starts with one of `prefixes`."""
+    return wait_for(seconds, lambda: any(line.startswith(prefixes) for line in lines_of(path)), interval)
+
+
 class ReportClient:
     def __init__(self, name, argv, work, env=None):
         self.name = name
@@ -37,14 +51,10 @@ class ReportClient:
             self.process = subprocess.Popen(argv, env=full_env, stdout=log, stderr=subprocess.STDOUT)
         self.pid = self.process.pid
 
-    def _lines(self):
-        with open(self.report, errors="replace") as report:
-            return report.read().splitlines()
-
     def facts(self, key):
         """The values of every "KEY values" line so far."""
         prefix = key + " "
-        return [line[len(prefix):] for line in self._lines() if line.startswith(prefix)]
+        return [line[len(prefix):] for line in lines_of(self.report) if line.startswith(prefix)]
 
     def fact(self, key):
         """The values of the last "KEY values" line, or None."""
@@ -105,3 +115,4 @@ class ReportClient:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+

@@ -3,9 +3,9 @@ prefix's wineserver and an MSAA client (win32/tests/msaa); set-ups off,
 asked, listener and, with --baseline, another build (see setups.py)."""
 import time
 
-from . import setups
-from .clients import BenchError
-from .wine_prefix import WinePrefix, shown_rect, stream_area, wait_for_line, windows_path
+from .clients import BenchError, wait_for_line
+from .setups import run as run_setups
+from .wine_prefix import WinePrefix, shown_rect, stream_area, windows_path
 
 
 class Msaa:
@@ -67,4 +67,4 @@ class Msaa:
 
 
 def run(options, work, name):
-    setups.run(Msaa(options, work), options)
+    run_setups(Msaa(options, work), options)

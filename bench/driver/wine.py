@@ -7,9 +7,9 @@ import subprocess
 import time
 
 from . import proc, stats
-from .clients import BenchError
+from .clients import BenchError, lines_of, wait_for_line
 from .table import Samples, print_heading, print_notes, print_table, rate_rows, rotated
-from .wine_prefix import WinePrefix, lines_of, shown_rect, stream_area, wait_for_line, windows_path
+from .wine_prefix import WinePrefix, shown_rect, stream_area, windows_path
 
 RATES = [125, 1000, 8000]
 CLIENTS = ["traced", "shipped", "bare"]

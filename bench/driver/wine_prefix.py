@@ -3,7 +3,7 @@ of the windows build, its host tools, and the prefix's wineserver."""
 import os
 import subprocess
 
-from .clients import BenchError, wait_for
+from .clients import BenchError, lines_of, wait_for
 from .injector import Injector
 
 WINE = "/usr/lib/wine/wine64"
@@ -74,25 +74,6 @@ class WinePrefix:
         self.injector.close()
         subprocess.run([WINESERVER, "-k"], stderr=subprocess.DEVNULL)
         self.log.close()
-
-
-def wait_for_line(path, prefixes, seconds, interval=0.005):
-    """Polls a report file until a line starts with one of `prefixes`."""
-    def seen():
-        try:
-            with open(path, errors="replace") as report:
-                return any(line.startswith(prefixes) for line in report)
-        except OSError:
-            return False
-    return wait_for(seconds, seen, interval)
-
-
-def lines_of(path):
-    try:
-        with open(path, errors="replace") as report:
-            return report.read().splitlines()
-    except OSError:
-        return []
 
 
 def shown_rect(path):
