@@ -66,7 +66,7 @@ def source_description(repo):
 
 
 def print_heading(title, options, repo, load_start, load_end):
-    print(f"\n{title}: {options.seconds:g} s per stream, {options.rounds} rounds, {os.cpu_count()} cores, "
+    print(f"\n{title}, {options.seconds:g} s per stream, {options.rounds} rounds, {os.cpu_count()} cores, "
           f"kernel {platform.release()}")
     print(f"load average (1/5/15 min): {load_start} at the start, {load_end} after the rounds")
     print(f"source: {source_description(repo)}")

@@ -12,7 +12,7 @@ import time
 from . import proc, stats
 from .clients import BenchError, ReportClient, wait_for
 from .injector import Injector
-from .table import Samples, add_ratios, print_notes, print_table, rate_rows, rotated, source_description
+from .table import Samples, add_ratios, print_heading, print_notes, print_table, rate_rows, rotated
 
 RATES = [125, 1000, 8000]
 
@@ -150,10 +150,7 @@ class Desktop:
         self.injector.close()
         add_ratios(samples, cpu_per_round, "cpu", "baseline", "ratio")
 
-        print(f"\n{self.heading()}: {options.seconds:g} s per stream, {options.rounds} rounds, "
-              f"{os.cpu_count()} cores, kernel {os.uname().release}")
-        print(f"load average (1/5/15 min): {load_start} at the start, {load_end} after the rounds")
-        print(f"source: {source_description(options.repo)}")
+        print_heading(self.heading(), options, options.repo, load_start, load_end)
         for line in self.extra_lines():
             print(line)
         print("Each cell: median (min-max) over the rounds.\n")
