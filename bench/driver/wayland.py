@@ -139,8 +139,9 @@ class Desktop:
                     for rate in rates:
                         if not self.measure(client, strip, rate, round_no, samples, cpu_per_round, first_paint):
                             # kwin ends the connection of a client that falls too far behind.
+                            last_words = (client.log_text().splitlines() or ["no message"])[-1]
                             self.gone.append(f"{name} was disconnected at {rate} Hz in round {round_no}: "
-                                             f"{(client.log_text().splitlines() or ['?'])[-1]}")
+                                             f"exit status {client.process.poll()}, {last_words}")
                             break
                 finally:
                     client.stop()
