@@ -88,6 +88,13 @@ class ReportClient:
             return None
         return [int(field) for field in self.fact(key).split()]
 
+    def live_snapshot(self):
+        """The snapshot of a client that must still be running."""
+        snap = self.snapshot()
+        if snap is None:
+            raise BenchError(f"{self.name} has gone: {self.log_text()}")
+        return snap
+
     def moves(self):
         snap = self.snapshot()
         return None if snap is None else snap[0]

@@ -75,12 +75,12 @@ class Desktop:
     def measure(self, name, rate, round_no, samples, cpu_per_round, capacity):
         client = self.clients[name]
         count = int(rate * self.options.seconds)
-        m0, p10, p20, *_ = client.snapshot()
+        m0, p10, p20, *_ = client.live_snapshot()
         counters, server = proc.Counters(client.pid), proc.Counters(self.server_pid)
         sent = f"{self.work}/sent"
         injected, elapsed = self.inject(client, rate, count, "--times", sent)
         client.settle(m0 + injected)
-        m1, p11, p21, *_ = client.snapshot()
+        m1, p11, p21, *_ = client.live_snapshot()
         cpu, ctx = counters.since()
         server_ns, _ = server.since()
         row = (rate, name)
@@ -99,7 +99,7 @@ class Desktop:
             one, _ = self.inject(client, 1000, 1)
             client.settle(m1 + one)
             time.sleep(0.2)  # well over one refresh
-            _, _, _, last_move, last_paint, _ = client.snapshot()
+            _, _, _, last_move, last_paint, _ = client.live_snapshot()
             samples.add(row, "lag", (last_paint - last_move) / 1e6)
             # The last move came after a pause of over 100 ms, which leaves the
             # average alone: the rate readout still shows the stream's rate.
@@ -118,10 +118,10 @@ class Desktop:
     def soak(self):
         program = self.clients["program"]
         rss0 = proc.memory_kib(program.pid, "VmRSS")
-        m0 = program.moves()
+        m0 = program.live_snapshot()[0]
         injected, _ = self.inject(program, SOAK_RATE, SOAK_RATE * SOAK_SECONDS)
         program.settle(m0 + injected)
-        m1 = program.moves()
+        m1 = program.live_snapshot()[0]
         rss1 = proc.memory_kib(program.pid, "VmRSS")
         return (f"soak: {SOAK_SECONDS} s at {SOAK_RATE} Hz into the program: handled {m1 - m0} of {injected}, "
                 f"VmRSS {rss0} -> {rss1} KiB (growth {rss1 - rss0:+d} KiB)")
@@ -153,7 +153,7 @@ class Desktop:
         capacity = int(self.clients["baseline"].fact("move_times_capacity"))
         # Warm every client up (fonts, caches, first-move paths) before measuring.
         for client in self.clients.values():
-            n = client.moves()
+            n = client.live_snapshot()[0]
             injected, _ = self.inject(client, 1000, 500)
             client.settle(n + injected)
         samples, cpu_per_round, self.shown = Samples(), {}, {}
