@@ -1,5 +1,5 @@
-// The figures a bench program hands to the benchmark scripts that measure it
-// (whole-program.sh, wayland-desktops.sh, kwin-desktop.sh). A script names a
+// The figures a bench program hands to the benchmark driver that measures it
+// (drive.py, on every desktop). The driver names a
 // report file in MOUSE_RATE_BENCH_REPORT and asks for a snapshot with SIGUSR1;
 // each snapshot is one line:
 //   snap SEQ MOVES LABEL1_PAINTS LABEL2_PAINTS LAST_MOVE_NS LAST_PAINT_NS NOW_NS
@@ -10,7 +10,7 @@
 // no allocation or I/O per move. Before its line, a snapshot appends the times
 // not yet written to the file named in MOUSE_RATE_BENCH_TIMES: native 64-bit
 // CLOCK_MONOTONIC nanoseconds, entry k for the k-th handled move, so the
-// script finds a stream's moves between two snapshots' MOVES. Times a ring
+// driver finds a stream's moves between two snapshots' MOVES. Times a ring
 // lap behind when a snapshot comes (over MoveTimesCapacity moves between two
 // snapshots) are written as 0.
 #pragma once
@@ -50,12 +50,12 @@ enum class TermHandling { Default, SnapshotOnTerm };
 void OpenBenchReport(TermHandling term);
 
 // Writes the move times not yet written, then one snapshot line;
-// async-signal-safe. Snapshots must not overlap (the script waits for each).
+// async-signal-safe. Snapshots must not overlap (the driver waits for each).
 void WriteBenchSnapshot();
 
 // Writes a fact line such as "geometry 10 20 363 320"; main thread only.
 void WriteBenchFact(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Milliseconds from the launch time the script put in MOUSE_RATE_BENCH_T0_NS
+// Milliseconds from the launch time the driver put in MOUSE_RATE_BENCH_T0_NS
 // (CLOCK_REALTIME, taken just before exec) until now; negative when unknown.
 double MsSinceLaunch();

@@ -6,9 +6,9 @@
 // the geometry of the window and where the pointer entered it. Figures
 // go out through bench_report.h.
 //
-// MOUSE_RATE_BENCH_ROUTE=qt runs it without a motion source, every move
-// through Qt, for comparison (the variable's name and the "route" fact are
-// what the benchmark scripts read); MOUSE_RATE_BENCH_AT="X Y" places the window's
+// MOUSE_RATE_BENCH_MOTION_SOURCE=off runs it without a motion source, every
+// move through Qt, for comparison (the benchmark driver reads the
+// "motion_source" fact to know it was heard); MOUSE_RATE_BENCH_AT="X Y" places the window's
 // top-left corner there instead of the centre, so that two instances can be
 // measured side by side.
 #include "application.h"
@@ -118,7 +118,7 @@ private:
 
     // On Wayland a client cannot learn where its window is: an enter from the
     // platform into the top-level window (not the one Qt makes up when a
-    // widget is shown) tells a script that knows where it put the pointer.
+    // widget is shown) tells the driver, which knows where it put the pointer.
     static void ReportEnter(const QEnterEvent* enter)
     {
         // When the pointer comes from Qt's own window frame, Qt brings an
@@ -144,8 +144,8 @@ Q_COREAPP_STARTUP_FUNCTION(InstallPaintCounter)
 
 MotionSourceUse MotionSourceAsked()
 {
-    const char* asked = std::getenv("MOUSE_RATE_BENCH_ROUTE");
-    return asked != nullptr && std::strcmp(asked, "qt") == 0 ? MotionSourceUse::Never
+    const char* asked = std::getenv("MOUSE_RATE_BENCH_MOTION_SOURCE");
+    return asked != nullptr && std::strcmp(asked, "off") == 0 ? MotionSourceUse::Never
                                                               : MotionSourceUse::WhereAvailable;
 }
 
@@ -156,7 +156,7 @@ int main(int argc, char** argv)
     OpenBenchReport(TermHandling::Default);
     SetMeterCounter(MeterCounter{CountingFrequency, CountingRead});
     const MotionSourceUse motionSourceUse = MotionSourceAsked();
-    WriteBenchFact("route %s", motionSourceUse == MotionSourceUse::Never ? "qt" : "direct");
+    WriteBenchFact("motion_source %s", motionSourceUse == MotionSourceUse::Never ? "off" : "on");
     const int exitCode = RunApplication(argc, argv, motionSourceUse);
     WriteBenchSnapshot();
     WriteBenchFact("exit %d", exitCode);

@@ -1,5 +1,5 @@
-// move-fidelity: the timing-fidelity figures of one stream for
-// whole-program.sh. Reads the injector's send times (xinject --times) and the
+// move-fidelity: the timing-fidelity figures of one stream for the
+// benchmark driver (drive.py x11). Reads the injector's send times (xinject --times) and the
 // stream's moves from a client's handled-move times (bench_report.h: entry k
 // is the client's k-th handled move), and prints the p50, p90, p99 and max
 // interval error in microseconds.

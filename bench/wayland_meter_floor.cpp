@@ -19,12 +19,8 @@
 // counts one handled move, read where the program's counting build reads it.
 #include "bench_report.h"
 #include "decimal_mark.h"
-#include "form_layout.h"
 #include "move_meter.h"
-
-#include <wayland-client.h>
-
-#include "xdg-shell-client-protocol.h"
+#include "wayland_bare_window.h"
 
 #include <QColor>
 #include <QFont>
@@ -37,21 +33,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
-#include <cstring>
-#include <ctime>
 #include <optional>
-#include <poll.h>
 #include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int FloorWidth = form_layout::ClientWidth;  // the program's client size
-constexpr int FloorHeight = form_layout::ClientHeight;
+constexpr int FloorWidth = bare_wayland::Width;  // the program's client size
+constexpr int FloorHeight = bare_wayland::Height;
 constexpr int Stride = FloorWidth * 4;
 constexpr int BufferBytes = Stride * FloorHeight;
 constexpr QRgb ButtonFace = 0xFFF0F0F0;
@@ -91,20 +82,11 @@ struct ShmBuffer {
 };
 
 struct Floor {
-    wl_compositor* compositor = nullptr;
-    wl_shm* shm = nullptr;
-    xdg_wm_base* wmBase = nullptr;
-    wl_seat* seat = nullptr;
-    wl_pointer* pointer = nullptr;
-    wl_surface* surface = nullptr;
+    bare_wayland::Window window;
     std::array<ShmBuffer, 2> buffers;
     ShmBuffer* onScreen = nullptr;
     std::array<Text, 2> captions;  // the readouts' current texts
     QFont readoutFont;
-    bool configured = false;
-    bool painted = false;
-    bool entered = false;
-    bool closed = false;
     bool repaintWanted = false;
     std::int64_t lastRepaintNs = -FramePeriodNs;
 };
@@ -120,8 +102,9 @@ std::int64_t CountingRead()
     return now;
 }
 
-void HandleMove(Floor& floor)
+void HandleMove(void* owner)
 {
+    auto& floor = *static_cast<Floor*>(owner);
     const std::optional<MoveTexts> texts = RecordMove();
     if (!texts)
         return;
@@ -130,8 +113,6 @@ void HandleMove(Floor& floor)
 }
 
 // --- Repaint: only what changed, into a buffer the compositor does not hold --
-
-void Repaint(Floor& floor);
 
 void OnBufferRelease(void* data, wl_buffer*)
 {
@@ -159,17 +140,6 @@ bool MakeBuffer(wl_shm* shm, ShmBuffer& out)
     wl_buffer_add_listener(out.buffer, &BufferListener, &out);
     return true;
 }
-
-void OnFrameDone(void* data, wl_callback* callback, std::uint32_t)
-{
-    wl_callback_destroy(callback);
-    auto* floor = static_cast<Floor*>(data);
-    if (!floor->painted) {
-        floor->painted = true;
-        WriteBenchFact("first_paint_ms %.1f", MsSinceLaunch());
-    }
-}
-constexpr wl_callback_listener FrameListener = {OnFrameDone};
 
 // The buffer to draw into: one the compositor does not hold, preferably not
 // the one on screen; null while it holds both.
@@ -208,141 +178,36 @@ void Repaint(Floor& floor)
     }
     painter.end();
 
-    wl_surface_attach(floor.surface, target->buffer, 0, 0);
+    wl_surface* surface = floor.window.surface;
+    wl_surface_attach(surface, target->buffer, 0, 0);
     for (std::size_t i = 0; i < Readouts.size(); ++i) {
         if (floor.onScreen != nullptr && floor.onScreen->shown[i].View() == target->shown[i].View())
             continue;
         const QRect damage = floor.onScreen != nullptr ? target->drawn[i].united(floor.onScreen->drawn[i])
                                                        : target->drawn[i];
-        wl_surface_damage_buffer(floor.surface, damage.x(), damage.y(), damage.width(), damage.height());
+        wl_surface_damage_buffer(surface, damage.x(), damage.y(), damage.width(), damage.height());
     }
     if (floor.onScreen == nullptr)
-        wl_surface_damage_buffer(floor.surface, 0, 0, FloorWidth, FloorHeight);
-    if (!floor.painted)
-        wl_callback_add_listener(wl_surface_frame(floor.surface), &FrameListener, &floor);
-    wl_surface_commit(floor.surface);
+        wl_surface_damage_buffer(surface, 0, 0, FloorWidth, FloorHeight);
+    if (!floor.window.painted)
+        bare_wayland::WatchFirstPaint(floor.window);
+    wl_surface_commit(surface);
     target->busy = true;
     floor.onScreen = target;
 }
 
-// --- Pointer, seat, shell: as the bare client -----------------------------------
-
-void OnPointerEnter(void* data, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y)
-{
-    auto* floor = static_cast<Floor*>(data);
-    if (!floor->entered) {
-        floor->entered = true;
-        WriteBenchFact("pointer_enter %d %d", wl_fixed_to_int(x), wl_fixed_to_int(y));
-    }
-}
-void OnPointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
-void OnPointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t, wl_fixed_t)
-{
-    HandleMove(*static_cast<Floor*>(data));
-}
-void OnPointerButton(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {}
-void OnPointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
-void OnPointerFrame(void*, wl_pointer*) {}
-void OnPointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
-void OnPointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
-void OnPointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
-constexpr wl_pointer_listener PointerListener = {
-    OnPointerEnter, OnPointerLeave, OnPointerMotion, OnPointerButton, OnPointerAxis,
-    OnPointerFrame, OnPointerAxisSource, OnPointerAxisStop, OnPointerAxisDiscrete,
-    nullptr,  // axis_value120: newer than the seat version bound
-};
-
-void OnSeatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities)
-{
-    auto* floor = static_cast<Floor*>(data);
-    if ((capabilities & WL_SEAT_CAPABILITY_POINTER) != 0 && floor->pointer == nullptr) {
-        floor->pointer = wl_seat_get_pointer(seat);
-        wl_pointer_add_listener(floor->pointer, &PointerListener, floor);
-    }
-}
-void OnSeatName(void*, wl_seat*, const char*) {}
-constexpr wl_seat_listener SeatListener = {OnSeatCapabilities, OnSeatName};
-
-void OnPing(void*, xdg_wm_base* wmBase, std::uint32_t serial) { xdg_wm_base_pong(wmBase, serial); }
-constexpr xdg_wm_base_listener WmBaseListener = {OnPing};
-
-void OnSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial)
-{
-    auto* floor = static_cast<Floor*>(data);
-    xdg_surface_ack_configure(surface, serial);
-    if (floor->configured)
-        return;
-    floor->configured = true;
-    Repaint(*floor);
-}
-constexpr xdg_surface_listener SurfaceListener = {OnSurfaceConfigure};
-
-void OnToplevelConfigure(void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {}
-void OnToplevelClose(void* data, xdg_toplevel*) { static_cast<Floor*>(data)->closed = true; }
-constexpr xdg_toplevel_listener ToplevelListener = {OnToplevelConfigure, OnToplevelClose, nullptr, nullptr};
-
-void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-              std::uint32_t version)
-{
-    auto* floor = static_cast<Floor*>(data);
-    const auto bind = [&](const wl_interface* wanted, std::uint32_t newest) {
-        return wl_registry_bind(registry, name, wanted, version < newest ? version : newest);
-    };
-    if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
-        floor->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
-    } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
-        floor->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
-    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
-        floor->wmBase = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 2));
-        xdg_wm_base_add_listener(floor->wmBase, &WmBaseListener, floor);
-    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && floor->seat == nullptr) {
-        floor->seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
-        wl_seat_add_listener(floor->seat, &SeatListener, floor);
-    }
-}
-void OnGlobalRemove(void*, wl_registry*, std::uint32_t) {}
-constexpr wl_registry_listener RegistryListener = {OnGlobal, OnGlobalRemove};
-
-// --- The loop: one read per wake-up, the repaint paced to the frame ------------
+// --- The repaint, paced to the frame ---------------------------------------------
 
 // Nanoseconds until the paced repaint is due; -1 when none is wanted or
 // both buffers are held.
 std::int64_t NsUntilRepaint(Floor& floor)
 {
-    if (!floor.repaintWanted || !floor.configured || FreeBuffer(floor) == nullptr)
+    if (!floor.repaintWanted || !floor.window.configured || FreeBuffer(floor) == nullptr)
         return -1;
     return std::max<std::int64_t>(0, floor.lastRepaintNs + FramePeriodNs - MonotonicNs());
 }
 
-int RunEventLoop(wl_display* display, Floor& floor)
-{
-    pollfd socket{wl_display_get_fd(display), POLLIN, 0};
-    while (!floor.closed) {
-        while (wl_display_prepare_read(display) != 0) {
-            if (wl_display_dispatch_pending(display) < 0)
-                return 1;
-        }
-        wl_display_flush(display);
-        const std::int64_t waitNs = NsUntilRepaint(floor);
-        const timespec wait{static_cast<time_t>(waitNs / 1'000'000'000), static_cast<long>(waitNs % 1'000'000'000)};
-        const int ready = ppoll(&socket, 1, waitNs < 0 ? nullptr : &wait, nullptr);
-        if (ready < 0) {
-            wl_display_cancel_read(display);
-            if (errno == EINTR)
-                continue;
-            return 1;
-        }
-        if (ready == 0)
-            wl_display_cancel_read(display);
-        else if (wl_display_read_events(display) < 0)
-            return 1;
-        if (wl_display_dispatch_pending(display) < 0)
-            return 1;
-        if (NsUntilRepaint(floor) == 0)
-            Repaint(floor);
-    }
-    return 0;
-}
+void OnFirstConfigure(void* owner) { Repaint(*static_cast<Floor*>(owner)); }
 
 }  // namespace
 
@@ -369,25 +234,15 @@ int main(int argc, char** argv)
     floor.readoutFont.setPixelSize(ReadoutPixelSize);
     floor.captions[0].Set("25");
     floor.captions[1].Set("40");
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &RegistryListener, &floor);
-    wl_display_roundtrip(display);
-    if (floor.compositor == nullptr || floor.shm == nullptr || floor.wmBase == nullptr || floor.seat == nullptr)
+    floor.window.owner = &floor;
+    floor.window.onMotion = HandleMove;
+    floor.window.onFirstConfigure = OnFirstConfigure;
+    if (!bare_wayland::BindGlobals(display, floor.window))
         return 1;
     for (ShmBuffer& buffer : floor.buffers)
-        if (!MakeBuffer(floor.shm, buffer))
+        if (!MakeBuffer(floor.window.shm, buffer))
             return 1;
-
-    floor.surface = wl_compositor_create_surface(floor.compositor);
-    xdg_surface* shellSurface = xdg_wm_base_get_xdg_surface(floor.wmBase, floor.surface);
-    xdg_surface_add_listener(shellSurface, &SurfaceListener, &floor);
-    xdg_toplevel* toplevel = xdg_surface_get_toplevel(shellSurface);
-    xdg_toplevel_add_listener(toplevel, &ToplevelListener, &floor);
-    xdg_toplevel_set_title(toplevel, "wayland meter floor");
-    xdg_toplevel_set_app_id(toplevel, "wayland-meter-floor");
-    xdg_toplevel_set_min_size(toplevel, FloorWidth, FloorHeight);
-    xdg_toplevel_set_max_size(toplevel, FloorWidth, FloorHeight);
-    wl_surface_commit(floor.surface);
-
-    return RunEventLoop(display, floor);
+    bare_wayland::OpenToplevel(floor.window, "wayland meter floor", "wayland-meter-floor");
+    return bare_wayland::RunEventLoop(
+        display, floor.window, [&floor] { return NsUntilRepaint(floor); }, [&floor] { Repaint(floor); });
 }

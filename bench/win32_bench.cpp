@@ -12,7 +12,7 @@
 //   bare     a bare Win32 window that only counts WM_MOUSEMOVE
 //            (win32-bare-window.exe): what any Win32 window pays
 // It prints per rate and client the median and range over the rounds, as
-// bench/wine-window.sh and bench/whole-program.sh do.
+// the benchmark driver (bench/drive.py) does.
 //
 //   win32-bench.exe [--seconds S] [--rounds N] [--rates "125 1000 8000"]
 //                   [--program PATH] [--shipped PATH|none] [--bare PATH]

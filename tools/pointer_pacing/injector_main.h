@@ -3,6 +3,10 @@
 // through one device (a device per run would make clients drop and rebuild
 // their pointer between runs); each run answered by one result line,
 //   injected MOTIONS motions in SECONDS s
+// once the display server has handled every motion. A run of one motion over
+// a 2x1 area puts the pointer at its left pixel (or its right one, when the
+// pointer is there already): the benchmark driver (bench/drive.py) moves the
+// pointer so between its streams, all through the one device.
 // Exit status 2 for a bad command line or run line, 1 when the device fails.
 #pragma once
 

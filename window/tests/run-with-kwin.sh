@@ -6,8 +6,8 @@
 # the command's own user, with runtime, configuration, data and cache folders
 # of its own; the command finds it through WAYLAND_DISPLAY, and its D-Bus
 # interfaces (org.kde.KWin: scripting and the rest) through
-# DBUS_SESSION_BUS_ADDRESS. KWIN_PID and KWIN_LOG name kwin's process and the
-# file its output goes to (what kwin scripts print lands there), for
+# DBUS_SESSION_BUS_ADDRESS. COMPOSITOR_PID and KWIN_LOG name kwin's process
+# and the file its output goes to (what kwin scripts print lands there), for
 # benchmarks.
 #
 #   run-with-kwin.sh [--fake-input EXECUTABLE]... COMMAND [ARGUMENTS...]
@@ -78,7 +78,7 @@ wait_for 30 "$kwin_pid" test -S "$runtime/$socket" &&
   die "kwin did not start:" "$work/kwin.log"
 
 export WAYLAND_DISPLAY=$socket XDG_RUNTIME_DIR=$runtime
-export KWIN_PID=$kwin_pid KWIN_LOG=$work/kwin.log
+export COMPOSITOR_PID=$kwin_pid KWIN_LOG=$work/kwin.log
 export QT_QPA_PLATFORM=wayland
 unset DISPLAY
 

@@ -1,0 +1,189 @@
+"""The whole program on a headless Wayland compositor (sway, mutter, kwin):
+for several rounds, the program (its motion source, and Qt's widget routing
+as "program-qt"), the floor of a transport that reads the socket on the GUI
+thread (bench/wayland-meter-floor) and the bare Wayland client
+(bench/wayland-baseline), one at a time; each window found by where the
+pointer enters it, and steady streams of motion at every rate sent into a
+bare strip of its client area through one pointer for the whole run."""
+import os
+import subprocess
+import time
+
+from . import proc, stats
+from .clients import BenchError, ReportClient, wait_for
+from .injector import Injector
+from .table import Samples, add_ratios, print_heading, print_notes, print_table, rate_rows, rotated
+
+RATES = [125, 1000, 8000]
+
+
+class Compositor:
+    """How to inject into one compositor, and where to find a new window:
+    the middle of its one monitor, where the compositor shows a new window,
+    and a corner outside every window where the pointer waits (mutter shows
+    a new window at the top-left for a moment before it centres it)."""
+
+    def __init__(self, injector, middle, corner):
+        self.injector, self.middle, self.corner = injector, middle, corner
+
+
+COMPOSITORS = {
+    "sway": Compositor("wlinject/wlinject", (640, 512), (1278, 1022)),
+    "mutter": Compositor("mutterinject/mutterinject", (320, 240), (638, 478)),
+    "kwin": Compositor("kwininject/kwininject", (640, 512), (1278, 1022)),
+}
+
+NOTES = """
+handled: motions the client handled (the program and the floor: runs of the
+move handler) / motions injected; sent Hz: the rate the injector achieved.
+CPU us/motion: run time of all the client's threads per injected motion; x
+bare: that over the bare Wayland client's in the same round. ctx/motion:
+voluntary + involuntary context switches of all its threads per motion.
+compositor us/motion: the compositor's run time per injected motion while it
+served that client (kwin: it includes taking the injector's requests). first
+paint ms: launch to the first paint (the bare client: to the compositor's
+first frame callback).
+"""
+
+CLIENTS = ["program", "program-qt", "floor", "baseline"]
+
+
+class Desktop:
+    def __init__(self, options, work, name):
+        self.options, self.work, self.name = options, work, name
+        self.compositor = COMPOSITORS[name]
+        self.compositor_pid = int(os.environ["COMPOSITOR_PID"])
+        build = options.build_dir
+        self.binaries = {"program": f"{build}/bench/mouse-update-rate-counting",
+                         "floor": f"{build}/bench/wayland-meter-floor",
+                         "baseline": f"{build}/bench/wayland-baseline"}
+        self.injector = Injector(f"{build}/tools/{self.compositor.injector}", f"{work}/injector.log")
+        self.gone = []
+
+    def launch(self, name):
+        # The pointer waits in a corner, outside every window, while the client starts.
+        self.injector.move(*self.compositor.corner)
+        binary = self.binaries["program" if name.startswith("program") else name]
+        env = {"MOUSE_RATE_BENCH_MOTION_SOURCE": "off" if name == "program-qt" else "on"}
+        client = ReportClient(name, [binary], self.work, env)
+        client.wait_for_fact("first_paint_ms")
+        time.sleep(0.5)  # the compositor places the window once it knows its size
+        return client
+
+    def find_strip(self, client):
+        """Where the pointer enters tells where the client area is: returns a
+        bare strip of it, below the program's controls. mutter may show a new
+        window at the top-left and centre it later, and after a visit to its
+        own frame Qt brings an enter with no position first: the strip found
+        must take a move, or the search starts again."""
+        mx, my = self.compositor.middle
+        bare = client.name in ("floor", "baseline")
+        for attempt in range(10):
+            self.injector.move(*self.compositor.corner)
+            enters = len(client.facts("pointer_enter"))
+            self.injector.move(mx, my)
+            if bare and attempt > 0:
+                time.sleep(0.3)  # it reports its first enter only
+            else:
+                if not wait_for(5, lambda: len(client.facts("pointer_enter")) > enters):
+                    raise BenchError(f"the pointer at {mx} {my} did not enter {client.name}'s window")
+                time.sleep(0.2)
+            ex, ey = map(int, client.fact("pointer_enter").split())
+            ox, oy = mx - ex, my - ey
+            m0 = client.moves()
+            self.injector.move(ox + 20, oy + 280)
+            self.injector.move(ox + 21, oy + 280)
+            time.sleep(0.3)
+            if client.moves() > m0:
+                return (ox + 8, oy + 256, 340, 56)
+            time.sleep(0.5)
+        raise BenchError(f"{client.name}'s window took no move where the pointer entered it")
+
+    def measure(self, client, strip, rate, round_no, samples, cpu_per_round, first_paint):
+        count = int(rate * self.options.seconds)
+        before = client.moves()
+        if before is None:
+            return False
+        counters, compositor = proc.Counters(client.pid), proc.Counters(self.compositor_pid)
+        injected, elapsed = self.injector.run(rate, count, strip)
+        client.settle(before + injected)
+        after = client.moves()
+        if after is None:
+            return False
+        cpu, ctx = counters.since()
+        compositor_ns, _ = compositor.since()
+        row = (rate, client.name)
+        cpu_per_round[(round_no, rate, client.name)] = stats.per(cpu, injected, 1e3)
+        samples.add(row, "handled", stats.per(100 * (after - before), injected))
+        samples.add(row, "sent", injected / elapsed if elapsed > 0 else None)
+        samples.add(row, "cpu", stats.per(cpu, injected, 1e3))
+        samples.add(row, "ctx", stats.per(ctx, injected))
+        samples.add(row, "compositor", stats.per(compositor_ns, injected, 1e3))
+        samples.add(row, "paint", first_paint)
+        samples.add(row, "load", float(proc.load_average().split()[0]))
+        return True
+
+    def run(self):
+        options = self.options
+        rates = options.rates or RATES
+        samples, cpu_per_round = Samples(), {}
+        load_start = proc.load_average()
+        for round_no in range(1, options.rounds + 1):
+            for name in rotated(CLIENTS, round_no):
+                client = self.launch(name)
+                try:
+                    first_paint = float(client.fact("first_paint_ms"))
+                    strip = self.find_strip(client)
+                    warm, _ = self.injector.run(1000, 500, strip)  # fonts, caches, first-move paths
+                    client.settle(client.moves() + warm)
+                    for rate in rates:
+                        if not self.measure(client, strip, rate, round_no, samples, cpu_per_round, first_paint):
+                            # kwin ends the connection of a client that falls too far behind.
+                            last_words = (client.log_text().splitlines() or ["no message"])[-1]
+                            self.gone.append(f"{name} was disconnected at {rate} Hz in round {round_no}: "
+                                             f"exit status {client.process.poll()}, {last_words}")
+                            break
+                finally:
+                    client.stop()
+            if not os.path.exists(f"/proc/{self.compositor_pid}"):
+                raise BenchError(f"{self.name} has gone")
+        load_end = proc.load_average()
+        self.injector.close()
+        add_ratios(samples, cpu_per_round, "cpu", "baseline", "ratio")
+
+        print_heading(self.heading(), options, options.repo, load_start, load_end)
+        for line in self.extra_lines():
+            print(line)
+        print("Each cell: median (min-max) over the rounds.\n")
+        print_table([("rate", 6), ("client", 10), ("handled %", 20), ("sent Hz", 18), ("CPU us/motion", 20),
+                     ("x bare", 18), ("ctx/motion", 18), ("compositor us/motion", 22), ("first paint ms", 22),
+                     ("load (1 min)", 0)],
+                    rate_rows(rates, CLIENTS, lambda row: [
+                        samples.cell(row, "handled", 1), samples.cell(row, "sent", 0), samples.cell(row, "cpu", 1),
+                        samples.cell(row, "ratio", 2), samples.cell(row, "ctx", 2),
+                        samples.cell(row, "compositor", 1), samples.cell(row, "paint", 0),
+                        samples.cell(row, "load", 2)]))
+        for line in self.gone:
+            print(line)
+        print_notes(NOTES)
+
+    def heading(self):
+        if self.name == "kwin":
+            version = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "kwin-wayland"],
+                                     capture_output=True, text=True).stdout or "?"
+            return f"kwin {version} (headless, 1280x1024, QPainter compositing)"
+        return f"{self.name} (headless)"
+
+    def extra_lines(self):
+        if self.name != "kwin":
+            return []
+        scheduling = subprocess.run(["chrt", "-p", str(self.compositor_pid)], capture_output=True,
+                                    text=True).stdout.splitlines()
+        with open(os.environ["KWIN_LOG"], errors="replace") as log:
+            errors = log.read().count("error in client communication")
+        return [f"kwin scheduling: {scheduling[0].split(': ', 1)[-1] if scheduling else '?'}",
+                f"kwin: {errors} client connections ended for errors"]
+
+
+def run(options, work, name):
+    Desktop(options, work, name).run()

@@ -1,0 +1,137 @@
+"""The benchmark driver's pure parts: median and range, ratios, an
+injector's result line, the /proc fields it sums over threads, and the
+rotation of clients over rounds."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+from driver import proc, stats  # noqa: E402
+from driver.injector import parse_result_line  # noqa: E402
+from driver.table import Samples, add_ratios, rotated  # noqa: E402
+
+
+class MedianAndRange(unittest.TestCase):
+    def test_cases(self):
+        cases = [
+            ("one value", [7], (7, 7, 7)),
+            ("odd count, unsorted", [3, 1, 2], (2, 1, 3)),
+            ("even count: the mean of the middle two", [4, 1, 3, 2], (2.5, 1, 4)),
+            ("ties", [5, 5, 1], (5, 1, 5)),
+            ("negative and fractional", [-1.5, 0.25, -0.5], (-0.5, -1.5, 0.25)),
+        ]
+        for name, values, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(stats.median_and_range(values), expected)
+
+    def test_cells(self):
+        cases = [
+            ("no value", [], 1, "-"),
+            ("one value, no range", [12.345], 2, "12.35"),
+            ("median and range", [3.0, 1.0, 2.0], 1, "2.0 (1.0-3.0)"),
+            ("no digits", [1000.4, 998.0, 1002.6], 0, "1000 (998-1003)"),
+        ]
+        for name, values, digits, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(stats.cell(values, digits), expected)
+
+
+class Ratios(unittest.TestCase):
+    def test_ratio(self):
+        cases = [
+            ("plain", 3.0, 2.0, 1.5),
+            ("no base", 3.0, None, None),
+            ("zero base", 3.0, 0.0, None),
+            ("no value", None, 2.0, None),
+        ]
+        for name, value, base, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(stats.ratio(value, base), expected)
+
+    def test_per_move(self):
+        cases = [
+            ("ns to us per move", 4000, 2, 1e3, 2.0),
+            ("no moves", 4000, 0, 1e3, None),
+        ]
+        for name, total, count, scale, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(stats.per(total, count, scale), expected)
+
+    def test_ratios_pair_clients_of_the_same_round_and_rate(self):
+        per_round = {(1, 1000, "program"): 6.0, (1, 1000, "baseline"): 2.0,
+                     (2, 1000, "program"): 8.0, (2, 1000, "baseline"): 2.0,
+                     (1, 8000, "program"): 5.0}  # no baseline at 8 kHz: no ratio
+        samples = Samples()
+        add_ratios(samples, per_round, "cpu", "baseline", "ratio")
+        self.assertEqual(sorted(samples.values((1000, "program"), "ratio")), [3.0, 4.0])
+        self.assertEqual(samples.values((1000, "baseline"), "ratio"), [1.0, 1.0])
+        self.assertEqual(samples.values((8000, "program"), "ratio"), [])
+
+
+class InjectorResultLine(unittest.TestCase):
+    def test_cases(self):
+        good = [
+            ("plain", "injected 16000 motions in 2.001 s\n", (16000, 2.001)),
+            ("no motions", "injected 0 motions in 0.000 s", (0, 0.0)),
+        ]
+        for name, line, expected in good:
+            with self.subTest(name):
+                self.assertEqual(parse_result_line(line), expected)
+        bad = [
+            ("the old short form", "injected 16000 in 2.001 s"),
+            ("an error", "xinject: cannot open the X display"),
+            ("empty", ""),
+            ("no seconds", "injected 5 motions in s"),
+        ]
+        for name, line in bad:
+            with self.subTest(name), self.assertRaises(ValueError):
+                parse_result_line(line)
+
+
+class ProcFields(unittest.TestCase):
+    def test_schedstat(self):
+        cases = [
+            ("run, wait, slices", "123456789 2000 17\n", 123456789),
+            ("empty (a thread that ended)", "", 0),
+        ]
+        for name, text, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(proc.schedstat_run_ns(text), expected)
+
+    STATUS = ("Name:\tqt-floor\nVmHWM:\t   25708 kB\nVmRSS:\t   25100 kB\nThreads:\t3\n"
+              "voluntary_ctxt_switches:\t150\nnonvoluntary_ctxt_switches:\t7\n")
+
+    def test_context_switches(self):
+        cases = [
+            ("voluntary and not", self.STATUS, 157),
+            ("empty (a thread that ended)", "", 0),
+        ]
+        for name, text, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(proc.status_context_switches(text), expected)
+
+    def test_memory(self):
+        cases = [("VmHWM", 25708), ("VmRSS", 25100), ("VmSwap", None)]
+        for key, expected in cases:
+            with self.subTest(key):
+                self.assertEqual(proc.status_kib(self.STATUS, key), expected)
+
+    def test_reads_the_threads_of_a_live_process(self):
+        # This test's own process has run and been switched out before now.
+        self.assertGreater(proc.cpu_ns(os.getpid()), 0)
+        self.assertGreater(proc.context_switches(os.getpid()), 0)
+        self.assertIsNotNone(proc.memory_kib(os.getpid(), "VmHWM"))
+
+
+class Rotation(unittest.TestCase):
+    def test_cases(self):
+        clients = ["a", "b", "c"]
+        cases = [(1, ["a", "b", "c"]), (2, ["b", "c", "a"]), (3, ["c", "a", "b"]), (4, ["a", "b", "c"])]
+        for round_no, expected in cases:
+            with self.subTest(round=round_no):
+                self.assertEqual(rotated(clients, round_no), expected)
+
+
+if __name__ == "__main__":
+    unittest.main()
