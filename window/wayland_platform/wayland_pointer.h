@@ -1,0 +1,58 @@
+// The seat's pointer. Enter and leave go to Qt. A motion with no button held
+// goes to the program's hover handler (hover_handler.h) where it takes it;
+// every other motion, button and wheel event goes through Qt's routing, so the
+// capture rules stay Qt's. While a button is held, every event goes to the
+// window the first button was pressed in, wherever the pointer is.
+#pragma once
+
+#include <QPointF>
+#include <Qt>
+
+#include <cstdint>
+
+#include <wayland-client.h>
+
+namespace wayland_platform {
+
+class Connection;
+class Window;
+
+class Pointer
+{
+public:
+    Pointer(Connection& connection, wl_pointer* pointer);
+    ~Pointer();
+    Pointer(const Pointer&) = delete;
+    Pointer& operator=(const Pointer&) = delete;
+
+    // A window that goes away is no longer the pointer's focus or grab.
+    void Forget(const Window* window);
+
+private:
+    static void OnEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
+                        wl_fixed_t y);
+    static void OnLeave(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface);
+    static void OnMotion(void* data, wl_pointer*, std::uint32_t time, wl_fixed_t x, wl_fixed_t y);
+    static void OnButton(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time, std::uint32_t button,
+                         std::uint32_t state);
+    static void OnAxis(void* data, wl_pointer*, std::uint32_t time, std::uint32_t axis, wl_fixed_t value);
+    static void OnFrame(void* data, wl_pointer*);
+    static void OnAxisSource(void* data, wl_pointer*, std::uint32_t source);
+    static void OnAxisStop(void* data, wl_pointer*, std::uint32_t time, std::uint32_t axis);
+    static void OnAxisDiscrete(void* data, wl_pointer*, std::uint32_t axis, std::int32_t discrete);
+    static const wl_pointer_listener Listener;
+
+    // Where the events go: the pressed window while a button is held.
+    Window* Target() const { return grab_ != nullptr ? grab_ : focus_; }
+    bool OfferHover();
+    void SendToQt(std::uint32_t time, Qt::MouseButton button, int type);
+
+    Connection& connection_;
+    wl_pointer* pointer_;
+    Window* focus_ = nullptr;
+    Window* grab_ = nullptr;
+    QPointF position_;  // in the focus window
+    Qt::MouseButtons buttons_;
+};
+
+}  // namespace wayland_platform
