@@ -76,9 +76,12 @@ void Connection::Start()
         }
     notifier_ = std::make_unique<QSocketNotifier>(wl_display_get_fd(display_), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &Connection::ReadSocket);
-    // What the program sent since (a commit after a repaint) goes out before the loop sleeps.
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            &Connection::DispatchQueued);
+    // What the program sent since (a commit after a repaint) goes out before
+    // the loop sleeps, and on each turn of a loop that never sleeps (one
+    // that only polls, as a test's wait does).
+    const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &Connection::DispatchQueued);
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, &Connection::DispatchQueued);
 }
 
 void Connection::OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -167,7 +170,7 @@ void Connection::OnSeatCapabilities(void* data, wl_seat* seat, std::uint32_t cap
     auto* connection = static_cast<Connection*>(data);
     const bool hasPointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
     if (hasPointer && connection->pointer_ == nullptr)
-        connection->pointer_ = std::make_unique<Pointer>(*connection, wl_seat_get_pointer(seat));
+        connection->pointer_ = std::make_unique<Pointer>(wl_seat_get_pointer(seat));
     else if (!hasPointer)
         connection->pointer_.reset();
 }

@@ -11,7 +11,6 @@
 #include <linux/input-event-codes.h>
 
 #include "hover_handler.h"
-#include "wayland_connection.h"
 #include "wayland_window.h"
 
 namespace wayland_platform {
@@ -55,7 +54,7 @@ const wl_pointer_listener Pointer::Listener = {
     nullptr,  // axis_value120: newer than the seat version bound
 };
 
-Pointer::Pointer(Connection& connection, wl_pointer* pointer) : connection_(connection), pointer_(pointer)
+Pointer::Pointer(wl_pointer* pointer) : pointer_(pointer)
 {
     wl_pointer_add_listener(pointer_, &Listener, this);
 }
@@ -81,6 +80,7 @@ void Pointer::Forget(const Window* window)
 void Pointer::OnEnter(void* data, wl_pointer*, std::uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
 {
     auto* pointer = static_cast<Pointer*>(data);
+    pointer->movePending_ = false;  // the enter's place is where the pointer is
     pointer->focus_ = Window::FromSurface(surface);
     if (pointer->focus_ == nullptr)
         return;
@@ -92,6 +92,7 @@ void Pointer::OnEnter(void* data, wl_pointer*, std::uint32_t, wl_surface* surfac
 void Pointer::OnLeave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface)
 {
     auto* pointer = static_cast<Pointer*>(data);
+    pointer->DeliverMove();
     Window* left = Window::FromSurface(surface);
     if (left != nullptr && left == pointer->focus_)
         QWindowSystemInterface::handleLeaveEvent(left->window());
@@ -102,9 +103,28 @@ void Pointer::OnMotion(void* data, wl_pointer*, std::uint32_t time, wl_fixed_t x
 {
     auto* pointer = static_cast<Pointer*>(data);
     pointer->position_ = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
-    if (pointer->buttons_ == Qt::NoButton && pointer->OfferHover())
+    pointer->moveTime_ = time;
+    pointer->movePending_ = true;
+    // Without frames (an older seat) each motion stands alone.
+    if (wl_pointer_get_version(pointer->pointer_) < WL_POINTER_FRAME_SINCE_VERSION)
+        pointer->DeliverMove();
+}
+
+// The motions of one frame are one move, at the last position, as on Qt's
+// own plugin: the compositor groups what happened at one instant.
+void Pointer::OnFrame(void* data, wl_pointer*)
+{
+    static_cast<Pointer*>(data)->DeliverMove();
+}
+
+void Pointer::DeliverMove()
+{
+    if (!movePending_)
         return;
-    pointer->SendToQt(time, Qt::NoButton, QEvent::MouseMove);
+    movePending_ = false;
+    if (buttons_ == Qt::NoButton && OfferHover())
+        return;
+    SendToQt(moveTime_, Qt::NoButton, QEvent::MouseMove);
 }
 
 bool Pointer::OfferHover()
@@ -131,6 +151,7 @@ void Pointer::OnButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t tim
     const Qt::MouseButton qtButton = QtButton(button);
     if (qtButton == Qt::NoButton)
         return;
+    pointer->DeliverMove();  // a move before the press in the same frame comes first
     if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
         if (pointer->buttons_ == Qt::NoButton)
             pointer->grab_ = pointer->focus_;
@@ -169,8 +190,6 @@ void Pointer::OnAxis(void* data, wl_pointer*, std::uint32_t time, std::uint32_t 
                                              Qt::NoModifier);
 }
 
-// Each event is handled as it comes: a frame only closes the group.
-void Pointer::OnFrame(void*, wl_pointer*) {}
 void Pointer::OnAxisSource(void*, wl_pointer*, std::uint32_t) {}
 void Pointer::OnAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
 void Pointer::OnAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}

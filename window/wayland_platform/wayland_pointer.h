@@ -1,6 +1,7 @@
-// The seat's pointer. Enter and leave go to Qt. A motion with no button held
+// The seat's pointer. Enter and leave go to Qt. The motions of one frame are
+// one move, as on Qt's own plugin. A move with no button held
 // goes to the program's hover handler (hover_handler.h) where it takes it;
-// every other motion, button and wheel event goes through Qt's routing, so the
+// every other move, button and wheel event goes through Qt's routing, so the
 // capture rules stay Qt's. While a button is held, every event goes to the
 // window the first button was pressed in, wherever the pointer is.
 #pragma once
@@ -14,13 +15,12 @@
 
 namespace wayland_platform {
 
-class Connection;
 class Window;
 
 class Pointer
 {
 public:
-    Pointer(Connection& connection, wl_pointer* pointer);
+    explicit Pointer(wl_pointer* pointer);
     ~Pointer();
     Pointer(const Pointer&) = delete;
     Pointer& operator=(const Pointer&) = delete;
@@ -44,14 +44,17 @@ private:
 
     // Where the events go: the pressed window while a button is held.
     Window* Target() const { return grab_ != nullptr ? grab_ : focus_; }
+    // The frame's motion, once: to the hover handler, or through Qt.
+    void DeliverMove();
     bool OfferHover();
     void SendToQt(std::uint32_t time, Qt::MouseButton button, int type);
 
-    Connection& connection_;
     wl_pointer* pointer_;
     Window* focus_ = nullptr;
     Window* grab_ = nullptr;
     QPointF position_;  // in the focus window
+    std::uint32_t moveTime_ = 0;
+    bool movePending_ = false;  // a motion in the frame not yet delivered
     Qt::MouseButtons buttons_;
 };
 
