@@ -18,7 +18,8 @@ namespace wayland_platform {
 Integration::Integration(std::unique_ptr<Connection> connection)
     : connection_(std::move(connection)),
       fonts_(std::make_unique<QGenericUnixFontDatabase>()),
-      services_(std::make_unique<QGenericUnixServices>())
+      services_(std::make_unique<QGenericUnixServices>()),
+      nativeInterface_(std::make_unique<QPlatformNativeInterface>())
 {
 }
 
@@ -32,7 +33,6 @@ void Integration::initialize()
     connection_->Start();
     // The compose-key input context, or another the user names in QT_IM_MODULE.
     inputContext_.reset(QPlatformInputContextFactory::create());
-    accessibility_ = std::make_unique<QSpiAccessibleBridge>();
 }
 
 bool Integration::hasCapability(Capability capability) const
@@ -91,6 +91,9 @@ QPlatformInputContext* Integration::inputContext() const
 
 QPlatformAccessibility* Integration::accessibility() const
 {
+    // Made on first use, as Qt's own plugins do.
+    if (accessibility_ == nullptr)
+        accessibility_ = std::make_unique<QSpiAccessibleBridge>();
     return accessibility_.get();
 }
 

@@ -11,6 +11,7 @@
 #include <qpa/qplatforminputcontext.h>
 #include <qpa/qplatformintegration.h>
 #include <qpa/qplatformintegrationplugin.h>
+#include <qpa/qplatformnativeinterface.h>
 #include <qpa/qplatformservices.h>
 
 #include <memory>
@@ -36,13 +37,16 @@ public:
     QPlatformServices* services() const override;
     QPlatformInputContext* inputContext() const override;
     QPlatformAccessibility* accessibility() const override;
+    // Qt's default, which names no native resource: the AT-SPI bridge asks it.
+    QPlatformNativeInterface* nativeInterface() const override { return nativeInterface_.get(); }
 
 private:
     std::unique_ptr<Connection> connection_;
     std::unique_ptr<QPlatformFontDatabase> fonts_;
     std::unique_ptr<QPlatformServices> services_;
+    std::unique_ptr<QPlatformNativeInterface> nativeInterface_;
     std::unique_ptr<QPlatformInputContext> inputContext_;
-    std::unique_ptr<QPlatformAccessibility> accessibility_;
+    mutable std::unique_ptr<QPlatformAccessibility> accessibility_;
 };
 
 }  // namespace wayland_platform
