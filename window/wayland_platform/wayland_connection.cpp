@@ -30,6 +30,11 @@ std::unique_ptr<Connection> Connection::Open()
         return nullptr;
     if (connection->compositor_ == nullptr || connection->shm_ == nullptr || connection->wmBase_ == nullptr)
         return nullptr;
+    // The transport draws no decorations of its own: where the compositor
+    // draws none either (GNOME), Qt's own plugin, which draws a frame with a
+    // close button, is the better choice.
+    if (connection->decorationManager_ == nullptr)
+        return nullptr;
     return connection;
 }
 

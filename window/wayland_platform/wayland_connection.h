@@ -31,7 +31,8 @@ class Connection final : public QObject
 
 public:
     // Null when there is no compositor or it lacks what the transport needs
-    // (a compositor, shared memory, xdg-shell); Qt then tries the next platform.
+    // (a compositor, shared memory, xdg-shell, server-side decorations); Qt
+    // then tries the next platform.
     static std::unique_ptr<Connection> Open();
     ~Connection() override;
 
