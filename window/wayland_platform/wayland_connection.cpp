@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "display_exit.h"
+#include "wayland_keyboard.h"
 #include "wayland_pointer.h"
 #include "wayland_screen.h"
 
@@ -48,6 +49,7 @@ Connection::~Connection()
 {
     notifier_.reset();
     pointer_.reset();
+    keyboard_.reset();
     // Screens Qt was told of are Qt's to delete; the others are ours.
     for (const Output& output : outputs_) {
         if (output.announced)
@@ -175,9 +177,19 @@ void Connection::OnSeatCapabilities(void* data, wl_seat* seat, std::uint32_t cap
     auto* connection = static_cast<Connection*>(data);
     const bool hasPointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
     if (hasPointer && connection->pointer_ == nullptr)
-        connection->pointer_ = std::make_unique<Pointer>(wl_seat_get_pointer(seat));
+        connection->pointer_ = std::make_unique<Pointer>(*connection, wl_seat_get_pointer(seat));
     else if (!hasPointer)
         connection->pointer_.reset();
+    const bool hasKeyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    if (hasKeyboard && connection->keyboard_ == nullptr)
+        connection->keyboard_ = std::make_unique<Keyboard>(wl_seat_get_keyboard(seat));
+    else if (!hasKeyboard)
+        connection->keyboard_.reset();
+}
+
+Qt::KeyboardModifiers Connection::modifiers() const
+{
+    return keyboard_ != nullptr ? keyboard_->modifiers() : Qt::KeyboardModifiers();
 }
 
 void Connection::OnSeatName(void*, wl_seat*, const char*) {}

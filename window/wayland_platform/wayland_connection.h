@@ -22,6 +22,7 @@ class QSocketNotifier;
 
 namespace wayland_platform {
 
+class Keyboard;
 class Pointer;
 class Screen;
 
@@ -52,6 +53,9 @@ public:
     xdg_wm_base* wmBase() const { return wmBase_; }
     zxdg_decoration_manager_v1* decorationManager() const { return decorationManager_; }
     Pointer* pointer() const { return pointer_.get(); }
+    Keyboard* keyboard() const { return keyboard_.get(); }
+    // The modifiers held, as the keyboard last reported them.
+    Qt::KeyboardModifiers modifiers() const;
     // The screen of an output, or null.
     Screen* ScreenOf(wl_output* output) const;
 
@@ -86,6 +90,7 @@ private:
     zxdg_decoration_manager_v1* decorationManager_ = nullptr;
     wl_seat* seat_ = nullptr;
     std::unique_ptr<Pointer> pointer_;
+    std::unique_ptr<Keyboard> keyboard_;
     struct Output {
         std::uint32_t name;
         Screen* screen;  // Qt owns it once announced

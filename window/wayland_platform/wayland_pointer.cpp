@@ -11,6 +11,7 @@
 #include <linux/input-event-codes.h>
 
 #include "hover_handler.h"
+#include "wayland_connection.h"
 #include "wayland_window.h"
 
 namespace wayland_platform {
@@ -54,7 +55,8 @@ const wl_pointer_listener Pointer::Listener = {
     nullptr,  // axis_value120: newer than the seat version bound
 };
 
-Pointer::Pointer(wl_pointer* pointer) : pointer_(pointer)
+Pointer::Pointer(const Connection& connection, wl_pointer* pointer)
+    : connection_(connection), pointer_(pointer)
 {
     wl_pointer_add_listener(pointer_, &Listener, this);
 }
@@ -132,8 +134,7 @@ bool Pointer::OfferHover()
     if (hoverHandler == nullptr || focus_ == nullptr)
         return false;
     try {
-        // No keyboard is read yet: a hover move carries no modifiers.
-        return hoverHandler(hoverContext, focus_->window(), position_, Qt::NoModifier);
+        return hoverHandler(hoverContext, focus_->window(), position_, connection_.modifiers());
     } catch (...) {
         // Not through the Wayland library: the event loop throws it again,
         // through the application's notify, once this dispatch is over.
@@ -173,7 +174,8 @@ void Pointer::SendToQt(std::uint32_t time, Qt::MouseButton button, int type)
     if (target == nullptr)
         return;
     QWindowSystemInterface::handleMouseEvent(target->window(), time, position_, GlobalOf(*target, position_),
-                                             buttons_, button, static_cast<QEvent::Type>(type), Qt::NoModifier);
+                                             buttons_, button, static_cast<QEvent::Type>(type),
+                                             connection_.modifiers());
 }
 
 void Pointer::OnAxis(void* data, wl_pointer*, std::uint32_t time, std::uint32_t axis, wl_fixed_t value)
@@ -187,7 +189,7 @@ void Pointer::OnAxis(void* data, wl_pointer*, std::uint32_t time, std::uint32_t 
     const QPoint angleDelta = axis == WL_POINTER_AXIS_VERTICAL_SCROLL ? QPoint(0, angle) : QPoint(angle, 0);
     QWindowSystemInterface::handleWheelEvent(target->window(), time, pointer->position_,
                                              GlobalOf(*target, pointer->position_), QPoint(), angleDelta,
-                                             Qt::NoModifier);
+                                             pointer->connection_.modifiers());
 }
 
 void Pointer::OnAxisSource(void*, wl_pointer*, std::uint32_t) {}

@@ -15,12 +15,13 @@
 
 namespace wayland_platform {
 
+class Connection;
 class Window;
 
 class Pointer
 {
 public:
-    explicit Pointer(wl_pointer* pointer);
+    Pointer(const Connection& connection, wl_pointer* pointer);
     ~Pointer();
     Pointer(const Pointer&) = delete;
     Pointer& operator=(const Pointer&) = delete;
@@ -49,6 +50,7 @@ private:
     bool OfferHover();
     void SendToQt(std::uint32_t time, Qt::MouseButton button, int type);
 
+    const Connection& connection_;  // for the modifiers held
     wl_pointer* pointer_;
     Window* focus_ = nullptr;
     Window* grab_ = nullptr;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "wayland_connection.h"
+#include "wayland_keyboard.h"
 #include "wayland_pointer.h"
 #include "wayland_screen.h"
 
@@ -71,6 +72,8 @@ Window::~Window()
 {
     if (Pointer* pointer = connection_.pointer())
         pointer->Forget(this);
+    if (Keyboard* keyboard = connection_.keyboard())
+        keyboard->Forget(this);
     HideTopLevel();
     buffers_.clear();
     if (subsurface_ != nullptr)
