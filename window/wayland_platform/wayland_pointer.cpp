@@ -56,7 +56,7 @@ const wl_pointer_listener Pointer::Listener = {
 };
 
 Pointer::Pointer(const Connection& connection, wl_pointer* pointer)
-    : connection_(connection), pointer_(pointer)
+    : connection_(connection), pointer_(pointer), cursor_(connection.compositor(), connection.shm())
 {
     wl_pointer_add_listener(pointer_, &Listener, this);
 }
@@ -79,13 +79,15 @@ void Pointer::Forget(const Window* window)
     }
 }
 
-void Pointer::OnEnter(void* data, wl_pointer*, std::uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
+void Pointer::OnEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
+                      wl_fixed_t y)
 {
     auto* pointer = static_cast<Pointer*>(data);
     pointer->movePending_ = false;  // the enter's place is where the pointer is
     pointer->focus_ = Window::FromSurface(surface);
     if (pointer->focus_ == nullptr)
         return;
+    pointer->cursor_.Show(pointer->pointer_, serial, qRound(pointer->focus_->devicePixelRatio()));
     pointer->position_ = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
     QWindowSystemInterface::handleEnterEvent(pointer->focus_->window(), pointer->position_,
                                              GlobalOf(*pointer->focus_, pointer->position_));

@@ -3,15 +3,19 @@
 // goes to the program's hover handler (hover_handler.h) where it takes it;
 // every other move, button and wheel event goes through Qt's routing, so the
 // capture rules stay Qt's. While a button is held, every event goes to the
-// window the first button was pressed in, wherever the pointer is.
+// window the first button was pressed in, wherever the pointer is. Over the
+// program's windows the pointer shows the cursor theme's arrow.
 #pragma once
 
 #include <QPointF>
 #include <Qt>
 
 #include <cstdint>
+#include <memory>
 
 #include <wayland-client.h>
+
+#include "wayland_cursor.h"
 
 namespace wayland_platform {
 
@@ -52,6 +56,7 @@ private:
 
     const Connection& connection_;  // for the modifiers held
     wl_pointer* pointer_;
+    Cursor cursor_;
     Window* focus_ = nullptr;
     Window* grab_ = nullptr;
     QPointF position_;  // in the focus window
