@@ -8,14 +8,6 @@
 
 #include <clocale>
 
-#ifdef MOUSE_RATE_WAYLAND_PLATFORM
-#include <QtPlugin>
-
-#include "hover_handler.h"
-
-Q_IMPORT_PLUGIN(WaylandPlatformPlugin)
-#endif
-
 #include "accessibility.h"
 #include "decimal_mark.h"
 #include "display_exit.h"

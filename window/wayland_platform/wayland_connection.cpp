@@ -200,8 +200,8 @@ void Connection::ReadSocket()
     // only on an empty queue.
     while (wl_display_prepare_read(display_) != 0)
         ExitIfBroken(wl_display_dispatch_pending(display_));
-    if (wl_display_read_events(display_) < 0 && errno != EAGAIN)
-        ExitIfBroken(-1);
+    // Nothing to read (another wake-up took it) is not an error.
+    ExitIfBroken(wl_display_read_events(display_));
     DispatchQueued();
 }
 

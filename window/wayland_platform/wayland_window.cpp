@@ -74,7 +74,7 @@ Window::~Window()
         pointer->Forget(this);
     if (Keyboard* keyboard = connection_.keyboard())
         keyboard->Forget(this);
-    HideTopLevel();
+    DropRole();
     buffers_.clear();
     if (subsurface_ != nullptr)
         wl_subsurface_destroy(subsurface_);
@@ -151,6 +151,15 @@ void Window::HideTopLevel()
 {
     if (toplevel_ == nullptr)
         return;
+    DropRole();
+    SendExpose();
+    ExposeChildren();
+}
+
+void Window::DropRole()
+{
+    if (toplevel_ == nullptr)
+        return;
     if (decoration_ != nullptr)
         zxdg_toplevel_decoration_v1_destroy(decoration_);
     xdg_toplevel_destroy(toplevel_);
@@ -163,8 +172,6 @@ void Window::HideTopLevel()
     configured_ = false;
     onScreen_ = nullptr;
     damageAll_ = true;
-    SendExpose();
-    ExposeChildren(false);
 }
 
 void Window::setWindowTitle(const QString& title)
@@ -203,7 +210,7 @@ void Window::SendExpose()
                                                                 : QRegion());
 }
 
-void Window::ExposeChildren(bool)
+void Window::ExposeChildren()
 {
     for (QObject* object : window()->children())
         if (auto* child = qobject_cast<QWindow*>(object); child != nullptr && child->handle() != nullptr)
@@ -255,7 +262,7 @@ void Window::OnXdgSurfaceConfigure(void* data, xdg_surface* surface, std::uint32
     if (!window->configured_) {
         window->configured_ = true;
         window->SendExpose();
-        window->ExposeChildren(true);
+        window->ExposeChildren();
     }
 }
 

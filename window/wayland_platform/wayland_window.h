@@ -55,8 +55,11 @@ public:
 private:
     bool IsTopLevel() const { return subsurface_ == nullptr; }
     void ShowTopLevel();
+    // Unmaps the window and tells Qt; DropRole alone, as the window goes.
     void HideTopLevel();
-    void ExposeChildren(bool exposed);
+    void DropRole();
+    // Native children are exposed while their top-level is.
+    void ExposeChildren();
     void SendExpose();
     // A buffer the compositor does not hold, of `pixels`, in `format`.
     ShmBuffer* FreeBuffer(QSize pixels, QImage::Format format);
