@@ -14,6 +14,9 @@ constexpr int DefaultSize = 24;  // the size desktops default to
 Cursor::Cursor(wl_compositor* compositor, wl_shm* shm)
     : shm_(shm), surface_(wl_compositor_create_surface(compositor))
 {
+    // A theme's files take tens of milliseconds to load: at start, not in
+    // the dispatch of the pointer's first enter, while motions pile up.
+    Load(1);
 }
 
 Cursor::~Cursor()
