@@ -26,9 +26,12 @@ std::unique_ptr<Connection> Connection::Open()
     if (display == nullptr)
         return nullptr;
     std::unique_ptr<Connection> connection(new Connection(display));
-    // The globals, then the first events of what was bound (outputs, seat).
-    if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0)
-        return nullptr;
+    // The globals, then the first events of what was bound (outputs, seat),
+    // then the keyboard's keymap, whose compiling takes tens of milliseconds:
+    // at start, not in the first dispatch of a stream of motions.
+    for (int trip = 0; trip < 3; ++trip)
+        if (wl_display_roundtrip(display) < 0)
+            return nullptr;
     if (connection->compositor_ == nullptr || connection->shm_ == nullptr || connection->wmBase_ == nullptr)
         return nullptr;
     // The transport draws no decorations of its own: where the compositor
