@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -43,8 +44,9 @@ bool WaitInEventLoop(const std::function<bool()>& done, int timeoutMs)
 
 void CompositorTest::initTestCase()
 {
-    // The Wayland platform the run names: Qt's plugin, or the program's own.
-    QCOMPARE(QGuiApplication::platformName(), qEnvironmentVariable("QT_QPA_PLATFORM"));
+    // A Wayland platform the run names: Qt's plugin, or the program's own.
+    const QStringList named = qEnvironmentVariable("QT_QPA_PLATFORM").split(u';');
+    QVERIFY2(named.contains(QGuiApplication::platformName()), qPrintable(QGuiApplication::platformName()));
     ConnectPointer();
     if (QTest::currentTestFailed())
         return;
