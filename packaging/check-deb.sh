@@ -44,6 +44,7 @@ step "built $(basename "$deb")"
 depends=$(dpkg-deb --field "$deb" Depends)
 step "Depends: $depends"
 [[ $depends == *libqt6widgets6* ]] || die "the shared-library dependencies were not filled in"
+[[ $depends == *"qt6-base-abi (= "* ]] || die "the package does not hold to the Qt its platform plugin was built with"
 recommends=$(dpkg-deb --field "$deb" Recommends)
 step "Recommends: $recommends"
 [[ $recommends == *qt6-wayland* ]] || die "the package does not recommend qt6-wayland"

@@ -62,6 +62,12 @@ void ExitForLostDisplay()
     ExitWithLine("mouse-update-rate: lost the connection to the display: the display server went away\n");
 }
 
+void ExitForDisplayProtocolError()
+{
+    ExitWithLine("mouse-update-rate: lost the connection to the display: the display server reported a "
+                 "protocol error\n");
+}
+
 void ExitForLostDisplayOnQtsWarning()
 {
     qtMessageHandler = qInstallMessageHandler(EndOnLostConnectionWarning);

@@ -15,6 +15,9 @@ constexpr int DisplayExitCode = 1;
 // The display server went away while the window was open.
 [[noreturn]] void ExitForLostDisplay();
 
+// The display server closed the connection over a request it refused.
+[[noreturn]] void ExitForDisplayProtocolError();
+
 // Qt's platform plugins, when their connection breaks, write a warning of
 // their own and end the process themselves, with exit status 1 or 255, and on
 // X11 through exit(), which runs the process's destructors beside threads

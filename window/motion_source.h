@@ -3,9 +3,10 @@
 // Qt's own delivery brings every mouse event, but on X11 each move first
 // crosses Qt's event-reader thread. Where it can, a motion source reads the
 // hover moves straight from the display server on the GUI thread and hands
-// each one to the form; on Wayland, where a client cannot read the pointer
-// itself, the source takes the hover moves from the form's windows before
-// Qt's widget routing. Moves with a button held still come through Qt, so
+// each one to the form; on the program's own Wayland platform, which reads
+// the compositor on the GUI thread, the platform hands them over as it reads
+// them; on Qt's Wayland plugin the source takes the hover moves from the
+// form's windows before Qt's widget routing. Moves with a button held still come through Qt, so
 // the capture rules stay Qt's. Where it cannot (another platform, or any step
 // of setting it up fails), there is no source and Qt brings them all.
 #pragma once

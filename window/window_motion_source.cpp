@@ -44,23 +44,27 @@ void WindowMotionSource::Watch()
     }
 }
 
+bool WindowMotionSource::Deliver(const QObject* window, QPoint position, Qt::KeyboardModifiers modifiers)
+{
+    if (form_ == nullptr || form_->Capturing())
+        return false;
+    for (const auto& [watched, widget] : windows_) {
+        if (watched != window || widget == nullptr)
+            continue;
+        // In the window's widget; the form finds the control under it.
+        form_->HoverMove(widget == form_ ? position : widget->mapTo(form_, position), modifiers);
+        return true;
+    }
+    return false;
+}
+
 bool WindowMotionSource::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseMove: {
         const auto* move = static_cast<const QMouseEvent*>(event);
-        if (move->buttons() != Qt::NoButton || form_ == nullptr || form_->Capturing())
-            return false;
-        for (const auto& [window, widget] : windows_) {
-            if (window != watched || widget == nullptr)
-                continue;
-            // In the window's widget; the form finds the control under it.
-            const QPoint position = move->position().toPoint();
-            form_->HoverMove(widget == form_ ? position : widget->mapTo(form_, position),
-                             move->modifiers());
-            return true;
-        }
-        return false;
+        return move->buttons() == Qt::NoButton &&
+               Deliver(watched, move->position().toPoint(), move->modifiers());
     }
     case QEvent::WinIdChange:
     case QEvent::Show:

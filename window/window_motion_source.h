@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 
 #include <memory>
@@ -30,6 +31,11 @@ class WindowMotionSource final : public QObject, public MotionSource
 public:
     static std::unique_ptr<WindowMotionSource> Start(TForm& form);
     ~WindowMotionSource() override;
+
+    // Hands a hover move over one of the form's native windows (`position`
+    // in that window) to the form; false when the window is not the form's
+    // or the form holds a capture.
+    bool Deliver(const QObject* window, QPoint position, Qt::KeyboardModifiers modifiers);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

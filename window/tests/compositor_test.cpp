@@ -1,6 +1,11 @@
 #include "compositor_test.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
 
 #include "compositor_test_support.h"
 #include "counting_counter.h"
@@ -17,11 +22,31 @@ QString CaptionOf(const char* name)
     return Form1->findChild<TControl*>(QLatin1String(name))->Caption();
 }
 
+// Waits in an event loop that sleeps until something comes, as the program's
+// own loop does. QTest's waits sleep between turns, and a transport that
+// reads the compositor on the GUI thread falls behind a stream meanwhile.
+bool WaitInEventLoop(const std::function<bool()>& done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
 }  // namespace
 
 void CompositorTest::initTestCase()
 {
-    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    // A Wayland platform the run names: Qt's plugin, or the program's own.
+    const QStringList named = qEnvironmentVariable("QT_QPA_PLATFORM").split(u';');
+    QVERIFY2(named.contains(QGuiApplication::platformName()), qPrintable(QGuiApplication::platformName()));
     ConnectPointer();
     if (QTest::currentTestFailed())
         return;
@@ -49,7 +74,7 @@ void CompositorTest::SendAcrossWalk(const MotionStream& stream)
 {
     const QRect walk(OnScreen(WalkArea.topLeft()), WalkArea.size());
     BackgroundRun moves([this, stream, walk] { return SendStream(stream, walk); });
-    QTRY_VERIFY_WITH_TIMEOUT(moves.Done(), WaitMs + 3'000);
+    QVERIFY(WaitInEventLoop([&moves] { return moves.Done(); }, WaitMs + 3'000));
     QVERIFY2(moves.Failure().empty(), moves.Failure().c_str());
     QCOMPARE(moves.Result().motions, stream.Motions());
     qInfo("%ld motions in %ld reports in %.3f s", moves.Result().motions, moves.Result().frames,

@@ -31,7 +31,8 @@ constexpr const char* Title = form_layout::Caption;
 // which is centred there on both.
 constexpr const char* StreamArea[] = {"--x", "560", "--y", "440", "--width", "160", "--height", "120"};
 
-enum class Server { Xvfb, Sway };
+// sway with the window on Qt's wayland plugin, or on the window's own platform.
+enum class Server { Xvfb, Sway, SwayOwnPlatform };
 
 QStringList Strings(std::initializer_list<const char*> items)
 {
@@ -93,7 +94,9 @@ public:
             environment_.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(fields[2]));
             environment_.insert(QStringLiteral("SWAYSOCK"), QString::fromLocal8Bit(fields[3]));
             environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromLocal8Bit(fields[4]));
-            environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+            environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), server_ == Server::SwayOwnPlatform
+                                                                       ? QStringLiteral("mouse-rate-wayland")
+                                                                       : QStringLiteral("wayland"));
         }
         return serverPid_ > 0;
     }
@@ -182,6 +185,10 @@ void TestDisplayLost::serverGoneMidStreamIsOneLineAndStatusOne_data()
         << Server::Xvfb << QStringLiteral(NO_MOTION_SOURCE_PROGRAM) << 10;
     QTest::newRow("sway, Qt's wayland plugin")
         << Server::Sway << QStringLiteral(MOUSE_UPDATE_RATE_EXECUTABLE) << 10;
+#ifdef MOUSE_RATE_WAYLAND_PLATFORM
+    QTest::newRow("sway, the window's own Wayland platform")
+        << Server::SwayOwnPlatform << QStringLiteral(MOUSE_UPDATE_RATE_EXECUTABLE) << 10;
+#endif
 }
 
 void TestDisplayLost::serverGoneMidStreamIsOneLineAndStatusOne()

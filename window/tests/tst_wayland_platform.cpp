@@ -1,0 +1,68 @@
+// Which Wayland transport the window runs on, run once per ctest entry under
+// a compositor's harness: the entry names the platform list
+// (QT_QPA_PLATFORM) and the platform expected to start
+// (MOUSE_RATE_EXPECTED_PLATFORM). On the program's own transport no thread
+// of Qt's reads the compositor; on Qt's plugin its reader thread is there,
+// which shows the thread check can see it.
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStringList>
+#include <QTest>
+
+#include "tapplication.h"
+#include "tform1.h"
+
+namespace {
+
+// The kernel keeps the first 15 bytes of a thread's name.
+const QString QtWaylandReaderThread = QStringLiteral("WaylandEventThread").left(15);
+
+QStringList ThreadNames()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    return names;
+}
+
+}  // namespace
+
+class TestWaylandPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qApp->setQuitOnLastWindowClosed(false);
+        static_cast<TApplication*>(qApp)->CreateForm(Form1);
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+
+    void theExpectedPlatformStarted()
+    {
+        QCOMPARE(QGuiApplication::platformName(), qEnvironmentVariable("MOUSE_RATE_EXPECTED_PLATFORM"));
+    }
+
+    void aReaderThreadOnlyOnQtsPlugin()
+    {
+        const QStringList threads = ThreadNames();
+        QVERIFY2(!threads.isEmpty(), "no threads read from /proc/self/task");
+        const bool onQtsPlugin = QGuiApplication::platformName() == QLatin1String("wayland");
+        QVERIFY2(threads.contains(QtWaylandReaderThread) == onQtsPlugin, qPrintable(threads.join(u' ')));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    TestWaylandPlatform test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_wayland_platform.moc"
