@@ -6,7 +6,7 @@
 #include "window_motion_source.h"
 
 #ifdef MOUSE_RATE_WAYLAND_PLATFORM
-#include "hover_handler.h"
+#include "wayland_platform/hover_handler.h"
 #include "wayland_motion_source.h"
 #endif
 #ifdef MOUSE_RATE_XCB_MOTION

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWindow>
 
-#include "hover_handler.h"
+#include "wayland_platform/hover_handler.h"
 #include "window_motion_source.h"
 
 std::unique_ptr<WaylandMotionSource> WaylandMotionSource::Start(TForm& form)
