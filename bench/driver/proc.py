@@ -40,6 +40,25 @@ def _over_threads(pid, leaf, parse):
     return sum(parse(_read(path)) for path in glob.glob(f"/proc/{pid}/task/*/{leaf}"))
 
 
+def _per_thread(pid, leaf, parse):
+    """{thread id: figure} over the live threads of `pid`."""
+    return {path.split("/")[4]: parse(_read(path)) for path in glob.glob(f"/proc/{pid}/task/*/{leaf}")}
+
+
+def threads_since(before, after):
+    """What the threads of a process added between two readings ({thread id:
+    running total}): each live thread's growth, all of a thread that began
+    since. A thread that has ended takes its total with it, so a difference
+    of two sums over the live threads can even go below zero; here it only
+    misses that thread's share after the first reading. A thread id taken up
+    again by a new thread (its total lower than before) counts from zero."""
+    total = 0
+    for tid, value in after.items():
+        old = before.get(tid, 0)
+        total += value - old if value >= old else value
+    return total
+
+
 def cpu_ns(pid):
     """Run time of all the live threads of `pid`, in nanoseconds."""
     return _over_threads(pid, "schedstat", schedstat_run_ns)
@@ -61,13 +80,15 @@ def load_average():
 
 
 class Counters:
-    """CPU time and context switches of a process between two readings."""
+    """CPU time and context switches of every thread of a process between two
+    readings, thread by thread (see threads_since)."""
 
     def __init__(self, pid):
         self.pid = pid
-        self.cpu0 = cpu_ns(pid)
-        self.ctx0 = context_switches(pid)
+        self.cpu0 = _per_thread(pid, "schedstat", schedstat_run_ns)
+        self.ctx0 = _per_thread(pid, "status", status_context_switches)
 
     def since(self):
         """(nanoseconds, context switches) since the object was made."""
-        return cpu_ns(self.pid) - self.cpu0, context_switches(self.pid) - self.ctx0
+        return (threads_since(self.cpu0, _per_thread(self.pid, "schedstat", schedstat_run_ns)),
+                threads_since(self.ctx0, _per_thread(self.pid, "status", status_context_switches)))

@@ -3,6 +3,8 @@ injector's result line, the /proc fields it sums over threads, and the
 rotation of clients over rounds."""
 import os
 import sys
+import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -116,6 +118,37 @@ class ProcFields(unittest.TestCase):
         for key, expected in cases:
             with self.subTest(key):
                 self.assertEqual(proc.status_kib(self.STATUS, key), expected)
+
+    def test_threads_since(self):
+        cases = [
+            ("each thread's growth", {"10": 100, "11": 50}, {"10": 130, "11": 60}, 40),
+            ("a thread that ended takes nothing away", {"10": 100, "11": 5000}, {"10": 130}, 30),
+            ("a thread that began counts whole", {"10": 100}, {"10": 130, "12": 20}, 50),
+            ("a thread id taken up again counts from zero", {"10": 100, "11": 5000}, {"10": 130, "11": 7}, 37),
+            ("no threads", {}, {}, 0),
+        ]
+        for name, before, after, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(proc.threads_since(before, after), expected)
+
+    def test_a_thread_that_ends_leaves_no_negative_time(self):
+        busy, stop = threading.Event(), threading.Event()
+
+        def busy_then_wait():
+            start = time.thread_time()
+            while time.thread_time() - start < 0.05:
+                pass
+            busy.set()
+            stop.wait()
+        thread = threading.Thread(target=busy_then_wait)
+        thread.start()
+        busy.wait()  # 50 ms of run time in a thread that then ends
+        counters = proc.Counters(os.getpid())
+        stop.set()
+        thread.join()
+        cpu, switches = counters.since()
+        self.assertGreaterEqual(cpu, 0)
+        self.assertGreaterEqual(switches, 0)
 
     def test_reads_the_threads_of_a_live_process(self):
         # This test's own process has run and been switched out before now.
