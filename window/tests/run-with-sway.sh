@@ -5,7 +5,13 @@
 # unprivileged user nobody in a runtime directory that user owns, and the
 # command connects by the socket's absolute path. swaymsg finds sway's IPC
 # socket through SWAYSOCK.
+#   --scale N   the output's scale (HiDPI tests); 1 unless given
+# The window runs on the Qt platform plugin WAYLAND_TEST_PLATFORM names
+# (QT_QPA_PLATFORM), Qt's own "wayland" unless set.
 set -euo pipefail
+
+scale=1
+if [[ ${1-} == --scale ]]; then scale=$2; shift 2; fi
 
 work=$(mktemp -d)
 sway_pid=
@@ -17,9 +23,9 @@ trap cleanup EXIT
 
 runtime=$work/sway-runtime
 mkdir -m 0700 "$runtime"
-cat >"$work/config" <<'CONFIG'
+cat >"$work/config" <<CONFIG
 xwayland disable
-output HEADLESS-1 mode 1280x1024 position 0 0 scale 1
+output HEADLESS-1 mode 1280x1024 position 0 0 scale $scale
 CONFIG
 
 as_compositor_user=()
@@ -52,7 +58,7 @@ done
 [[ -n $socket && -n $ipc ]] || { echo "sway offered no sockets:" >&2; cat "$work/sway.log" >&2; exit 1; }
 
 export WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc COMPOSITOR_PID=$sway_pid
-export QT_QPA_PLATFORM=wayland
+export QT_QPA_PLATFORM=${WAYLAND_TEST_PLATFORM:-wayland}
 export XDG_RUNTIME_DIR="$work/client-runtime"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 unset DISPLAY

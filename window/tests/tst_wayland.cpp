@@ -2,47 +2,16 @@
 // through run-with-sway.sh), driven by a virtual pointer of that compositor:
 // every motion the compositor sends is handled once, up to 8 kHz; the window
 // has the size and title the compositor reports.
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QTest>
 
 #include <memory>
 #include <optional>
 
 #include "compositor_test.h"
+#include "sway_tree.h"
 #include "wlinject.h"
 
 using namespace compositor_test;
-
-namespace {
-
-// sway's view of a window: the first node of its tree with the given
-// application id, with its title and its client area in layout coordinates.
-std::optional<CompositorWindow> FindInTree(const QJsonObject& node, const QString& appId)
-{
-    if (node.value(QLatin1String("app_id")).toString() == appId &&
-        node.contains(QLatin1String("window_rect"))) {
-        const QJsonObject rect = node.value(QLatin1String("rect")).toObject();
-        const QJsonObject inner = node.value(QLatin1String("window_rect")).toObject();
-        const auto at = [](const QJsonObject& r, const char* key) {
-            return r.value(QLatin1String(key)).toInt();
-        };
-        return CompositorWindow{node.value(QLatin1String("name")).toString(),
-                                QRect(at(rect, "x") + at(inner, "x"), at(rect, "y") + at(inner, "y"),
-                                      at(inner, "width"), at(inner, "height"))};
-    }
-    for (const char* children : {"nodes", "floating_nodes"}) {
-        for (const QJsonValue child : node.value(QLatin1String(children)).toArray()) {
-            if (auto found = FindInTree(child.toObject(), appId))
-                return found;
-        }
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 class TestWayland : public ReportedWindowTest
 {
@@ -83,13 +52,11 @@ pointer_pacing::RunResult TestWayland::SendStream(const MotionStream& stream, QR
 
 std::optional<CompositorWindow> TestWayland::AskCompositor()
 {
-    QProcess swaymsg;
-    swaymsg.start(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"),
-                                              QStringLiteral("get_tree")});
-    if (!swaymsg.waitForFinished(WaitMs) || swaymsg.exitCode() != 0)
+    const std::optional<SwayWindow> window = FindSwayWindow(
+        [](const SwayWindow& window) { return window.appId == QLatin1String(MOUSE_RATE_APP_ID); });
+    if (!window)
         return std::nullopt;
-    return FindInTree(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object(),
-                      QStringLiteral(MOUSE_RATE_APP_ID));
+    return CompositorWindow{window->title, window->clientArea};
 }
 
 void TestWayland::everyMotionIsHandledOnce_data()
