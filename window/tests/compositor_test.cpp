@@ -21,7 +21,8 @@ QString CaptionOf(const char* name)
 
 void CompositorTest::initTestCase()
 {
-    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    // The Wayland platform plugin the harness chose (run-with-sway.sh: WAYLAND_TEST_PLATFORM).
+    QCOMPARE(QGuiApplication::platformName(), qEnvironmentVariable("QT_QPA_PLATFORM"));
     ConnectPointer();
     if (QTest::currentTestFailed())
         return;
