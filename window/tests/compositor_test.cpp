@@ -21,7 +21,7 @@ QString CaptionOf(const char* name)
 
 void CompositorTest::initTestCase()
 {
-    // The Wayland platform plugin the harness chose (run-with-sway.sh: WAYLAND_TEST_PLATFORM).
+    // The Wayland platform plugin the harness chose.
     QCOMPARE(QGuiApplication::platformName(), qEnvironmentVariable("QT_QPA_PLATFORM"));
     ConnectPointer();
     if (QTest::currentTestFailed())

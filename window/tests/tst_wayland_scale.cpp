@@ -4,10 +4,12 @@
 // drawn at scale 1 and enlarged by the compositor. Read on the compositor's
 // own output through grim.
 #include <QApplication>
+#include <QBackingStore>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
 #include <QWindow>
+#include <qpa/qplatformbackingstore.h>
 
 #include <memory>
 #include <optional>
@@ -89,8 +91,10 @@ void TestWaylandScale::theBufferHasTwiceTheClientSize()
     // The compositor places it at its size in logical pixels...
     QTRY_COMPARE_WITH_TIMEOUT(desktop_->ClientArea(form_->windowTitle()).value_or(QRect()).size(), ClientSize,
                               WaitMs);
-    // ...and shows twice as many device pixels each way.
+    // ...and shows twice as many device pixels each way, from a buffer of that size.
     QCOMPARE(Screenshot().size(), ClientSize * Scale);
+    const QPaintDevice* buffer = form_->backingStore()->handle()->paintDevice();
+    QCOMPARE(QSize(buffer->width(), buffer->height()), ClientSize * Scale);
     const QPixmap drawn = form_->grab();
     QCOMPARE(drawn.size(), ClientSize * Scale);
     QCOMPARE(drawn.devicePixelRatio(), double(Scale));
