@@ -70,7 +70,6 @@ void TestWayland::ConnectPointer()
 {
     try {
         pointer_ = std::make_unique<wlinject::VirtualPointer>();
-        keyboard_ = std::make_unique<wlinject::VirtualKeyboard>();
     } catch (const std::exception& error) {
         QFAIL(error.what());
     }
@@ -114,6 +113,15 @@ void TestWayland::errorBoxIsADialogOfTheWindowAndClosesOnAnswer_data()
 void TestWayland::errorBoxIsADialogOfTheWindowAndClosesOnAnswer()
 {
     QFETCH(Answer, answer);
+    // Made for these rows only: the streams run as before, with no keyboard
+    // on the seat.
+    if (!keyboard_) {
+        try {
+            keyboard_ = std::make_unique<wlinject::VirtualKeyboard>();
+        } catch (const std::exception& error) {
+            QFAIL(error.what());
+        }
+    }
 
     struct Seen {
         QMessageBox* box = nullptr;
