@@ -6,9 +6,7 @@ as JSON on stdout. Run with Debian's /usr/bin/python3 (python3-pyatspi).
                                 and its children: role, name, states, extents on
                                 the desktop, what a hit test at the centre of
                                 each child returns (its index), and relations
-  atspi_probe.py listen SECONDS [QUIET]
-                                name-change events for SECONDS, or until QUIET
-                                seconds pass with none after the first: prints
+  atspi_probe.py listen SECONDS name-change events for SECONDS: prints
                                 "listening" once registered, then per event its
                                 time, its source's index in its parent, role
                                 and name as read when the event was handled
@@ -61,7 +59,7 @@ def tree(app_name):
     print(json.dumps(result))
 
 
-def listen(seconds, quiet=None):
+def listen(seconds):
     events = []
     start = time.monotonic()
 
@@ -76,13 +74,6 @@ def listen(seconds, quiet=None):
     pyatspi.Registry.registerEventListener(on_event, "object:property-change:accessible-name")
     print("listening", flush=True)
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
-    if quiet is not None:
-        def check_quiet():
-            if events and time.monotonic() - start - events[-1]["time"] >= quiet:
-                pyatspi.Registry.stop()
-                return False
-            return True
-        GLib.timeout_add(100, check_quiet)
     pyatspi.Registry.start()
     print(json.dumps({"events": events}), flush=True)
 
@@ -90,7 +81,7 @@ def listen(seconds, quiet=None):
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "tree":
         tree(sys.argv[2])
-    elif len(sys.argv) in (3, 4) and sys.argv[1] == "listen":
-        listen(float(sys.argv[2]), float(sys.argv[3]) if len(sys.argv) == 4 else None)
+    elif len(sys.argv) == 3 and sys.argv[1] == "listen":
+        listen(float(sys.argv[2]))
     else:
         sys.exit(__doc__)

@@ -12,7 +12,6 @@
 #include <QRect>
 #include <QTest>
 
-#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -109,9 +108,6 @@ private:
     // sanitizer build that includes no leak).
     void Close(std::unique_ptr<QProcess> program);
     void MoveOverWindow(double rateHz, double seconds);
-    // Names are read when asked: once the program has handled the last move
-    // they stay as they are. The window's children then; empty when unread.
-    QJsonArray WaitUntilNamesSettle();
 
     std::unique_ptr<TestDesktop> desktop_;
     std::unique_ptr<QProcess> program_;  // the one with an assistive technology
@@ -162,22 +158,6 @@ void TestAccessibility::MoveOverWindow(double rateHz, double seconds)
     const std::optional<QRect> client = desktop_->ClientArea(QString::fromLatin1(Title));
     QVERIFY(client.has_value());
     desktop_->MoveAcross(client->adjusted(16, 16, -16, -16), rateHz, static_cast<long>(rateHz * seconds));
-}
-
-QJsonArray TestAccessibility::WaitUntilNamesSettle()
-{
-    // Unchanged for a second: a loaded program may pause between batches.
-    constexpr int PollMs = 250, SettledMs = 1000;
-    QJsonArray children;
-    for (int unchangedMs = 0; unchangedMs < SettledMs;) {
-        QTest::qWait(PollMs);
-        const QJsonArray now = Children(Tree());
-        if (now.isEmpty())
-            return now;
-        unchangedMs = now == children ? unchangedMs + PollMs : 0;
-        children = now;
-    }
-    return children;
 }
 
 void TestAccessibility::withoutAnAssistiveTechnologyTheApplicationDoesNotRegister()
@@ -264,8 +244,15 @@ void TestAccessibility::readoutsAfterTwoSecondsAt1kHz()
     QStringList seen;
     for (int attempt = 0; attempt < 3; ++attempt) {
         MoveOverWindow(1000.0, 2.0);
-        const QJsonArray children = WaitUntilNamesSettle();
-        QVERIFY(!children.isEmpty());
+        // Names are read when asked: once the program has handled the last
+        // move they stay as they are.
+        QJsonArray children;
+        for (QJsonArray previous; children.isEmpty() || children != previous;) {
+            previous = children;
+            QTest::qWait(300);
+            children = Children(Tree());
+            QVERIFY(!children.isEmpty());
+        }
         const QString interval = children.at(0).toObject().value(QLatin1String("name")).toString();
         const QString rate = children.at(2).toObject().value(QLatin1String("name")).toString();
         if (intervals.contains(interval) && Number(rate) >= 900 && Number(rate) <= 1100)
@@ -279,28 +266,18 @@ void TestAccessibility::readoutEventsArePacedToOneASecond()
 {
     QVERIFY(program_ != nullptr && Children(tree_).size() == 8);
     constexpr double MoveSeconds = 3.0;
-    // 8 kHz; on sway 1 kHz: there, with accessibility on, the window on Qt's
-    // wayland plugin fell so far behind an 8 kHz stream on a loaded machine
-    // that sway cut its connection (about one run in ten). The pacing holds
-    // at any rate of a new reading each move.
-    const double rateHz = qstrcmp(desktop_->Name(), "sway") == 0 ? 1000.0 : 8000.0;
     // A reading held back at the end of an earlier stream goes out within a second.
     QTest::qWait(1500);
-    // Listens through the moves until no reading has gone out for five
-    // seconds: past the second that may hold the last reading back, also when
-    // a loaded program handles the stream late (as on sway, where Qt's
-    // wayland plugin queues moves on a thread of its own). Nothing else reads
-    // the names meanwhile: a name read is a reading the program need not
-    // announce any more.
+    // Listens through the moves and past the second that may hold the last reading back.
     QProcess listener;
     listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     listener.start(QString::fromLatin1(Python),
                    {QStringLiteral(ATSPI_PROBE), QStringLiteral("listen"),
-                    QString::number(ProbeMs / 2000), QStringLiteral("5")});
+                    QString::number(MoveSeconds + 3.0)});
     QVERIFY(listener.waitForReadyRead(ProbeMs));
     QCOMPARE(listener.readLine().trimmed(), QByteArray("listening"));
     QTest::qWait(200);  // Qt hears of the new listener from the registry
-    MoveOverWindow(rateHz, MoveSeconds);
+    MoveOverWindow(8000.0, MoveSeconds);
     QVERIFY(listener.waitForFinished(ProbeMs));
     QCOMPARE(listener.exitCode(), 0);
     const QJsonArray events = ParseLastLine(listener.readAllStandardOutput())
@@ -310,7 +287,6 @@ void TestAccessibility::readoutEventsArePacedToOneASecond()
 
     struct Heard {
         int count = 0;
-        double first = 0.0, last = 0.0;  // seconds on the listener's clock
         QString lastName;
     };
     QList<Heard> heard(children.size());
@@ -319,10 +295,7 @@ void TestAccessibility::readoutEventsArePacedToOneASecond()
         QCOMPARE(event.value(QLatin1String("role")).toString(), QStringLiteral("label"));
         const int source = event.value(QLatin1String("source")).toInt(-1);
         QVERIFY(source >= 0 && source < heard.size());
-        const double at = event.value(QLatin1String("time")).toDouble();
-        if (heard[source].count++ == 0)
-            heard[source].first = at;
-        heard[source].last = at;
+        ++heard[source].count;
         heard[source].lastName = event.value(QLatin1String("name")).toString();
     }
     const QByteArray all = QJsonDocument(events).toJson(QJsonDocument::Compact);
@@ -332,12 +305,9 @@ void TestAccessibility::readoutEventsArePacedToOneASecond()
             QVERIFY2(heard[index].count == 0, all.constData());  // the static captions say nothing
             continue;
         }
-        // One a second at most, the first at once: from the first to the
-        // last, one per second begun and the first, with a second's slack for
-        // timing (the time the program took over the stream, MoveSeconds and
-        // the second that holds the last reading back when it keeps up).
-        const int most = int(std::ceil(heard[index].last - heard[index].first)) + 2;
-        QVERIFY2(heard[index].count >= 1 && heard[index].count <= most, all.constData());
+        // One a second at most, the first at once: up to one per second of
+        // moves and one held back at the end, with a second's slack for timing.
+        QVERIFY2(heard[index].count >= 1 && heard[index].count <= int(MoveSeconds) + 2, all.constData());
         QCOMPARE(heard[index].lastName, children.at(index).toObject().value(QLatin1String("name")).toString());
     }
 }
