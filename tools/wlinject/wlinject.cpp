@@ -159,6 +159,14 @@ void VirtualPointer::MoveTo(int x, int y)
     Sync();
 }
 
+void VirtualPointer::Button(std::uint32_t button, bool pressed)
+{
+    zwlr_virtual_pointer_v1_button(pointer_, NowMs(), button,
+                                   pressed ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+    Frame();
+    Sync();
+}
+
 RunResult VirtualPointer::InjectMoves(const MoveRun& run)
 {
     pointer_pacing::CheckRun(run.rateHz, run.area, "reports");

@@ -4,6 +4,7 @@
 // physical mouse's reports are.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -47,6 +48,11 @@ public:
     // One report with one motion to (x, y); returns once the compositor has
     // handled it.
     void MoveTo(int x, int y);
+
+    // One report that presses or releases `button` (Linux evdev code, BTN_LEFT
+    // from <linux/input-event-codes.h>) where the pointer is; returns once the
+    // compositor has handled it.
+    void Button(std::uint32_t button, bool pressed);
 
     // Sends run.frames reports at a steady rate, each deadline absolute from
     // the start on CLOCK_MONOTONIC so that late wake-ups do not add up; a new

@@ -5,14 +5,20 @@
 # unprivileged user nobody in a runtime directory that user owns, and the
 # command connects by the socket's absolute path. swaymsg finds sway's IPC
 # socket through SWAYSOCK.
+#   --scale N   the output's scale (HiDPI tests); 1 unless given
+# The window runs on the Qt platform plugin WAYLAND_TEST_PLATFORM names
+# (QT_QPA_PLATFORM), Qt's own "wayland" unless set.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/server_harness.sh"
 
+scale=1
+if [[ ${1-} == --scale ]]; then scale=$2; shift 2; fi
+
 runtime=$work/sway-runtime
 mkdir -m 0700 "$runtime"
-cat >"$work/config" <<'CONFIG'
+cat >"$work/config" <<CONFIG
 xwayland disable
-output HEADLESS-1 mode 1280x1024 position 0 0 scale 1
+output HEADLESS-1 mode 1280x1024 position 0 0 scale $scale
 CONFIG
 
 as_compositor_user=()
@@ -46,5 +52,5 @@ done
 [[ -n $socket && -n $ipc ]] || { echo "sway offered no sockets:" >&2; cat "$work/sway.log" >&2; exit 1; }
 
 export WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc COMPOSITOR_PID=$sway_pid
-run_client wayland "$@"
+run_client "${WAYLAND_TEST_PLATFORM:-wayland}" "$@"
 exit "$status"

@@ -1,5 +1,5 @@
 // The window's texts stay legible on light and dark palettes, measured on the
-// X server's own pixels (Xvfb): each caption and the instruction line reach
+// pixels the desktop shows (Xvfb's, or sway's through grim): each caption and the instruction line reach
 // 4.5:1 and the large readouts 3:1 against the background around them, the
 // client area and every control take the palette's button face, also after a
 // palette change at run time, and on a light palette the instruction line is
@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
-#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "tapplication.h"
 #include "tcontrol.h"
 #include "tform1.h"
+#include "test_desktop.h"
 
 namespace {
 
@@ -108,18 +108,21 @@ private slots:
     void textsStayLegible();
 
 private:
-    // The client area as the X server shows it.
+    // The client area as the desktop shows it.
     QImage Screenshot() const;
     QColor PaintedBackground() const;
 
     QPalette platformPalette_;
     std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TestDesktop> desktop_;
 };
 
 void TestContrast::initTestCase()
 {
-    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-             "needs an X server (run through run-with-xvfb.sh)");
+    QString whyNot;
+    desktop_ = TestDesktop::Open(whyNot);
+    QVERIFY2(desktop_ != nullptr, qPrintable(whyNot));
+    qInfo("on %s, platform %s", desktop_->Name(), qPrintable(QGuiApplication::platformName()));
     platformPalette_ = QApplication::palette();
 }
 
@@ -131,16 +134,16 @@ void TestContrast::cleanup()
 
 QImage TestContrast::Screenshot() const
 {
-    const QPoint origin = form_->mapToGlobal(QPoint(0, 0));
-    return form_->screen()
-        ->grabWindow(0, origin.x(), origin.y(), form_->width(), form_->height())
-        .toImage();
+    const std::optional<QRect> shown = desktop_->ClientArea(form_->windowTitle());
+    return shown ? desktop_->Screenshot(*shown) : QImage();
 }
 
 QColor TestContrast::PaintedBackground() const
 {
-    // The bare client area below every control.
-    return Screenshot().pixelColor(8, form_->height() - 8);
+    // The bare client area below every control; nothing while the desktop
+    // does not show the window yet.
+    const QImage screenshot = Screenshot();
+    return screenshot.isNull() ? QColor() : screenshot.pixelColor(8, form_->height() - 8);
 }
 
 void TestContrast::textsStayLegible_data()

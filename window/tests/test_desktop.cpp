@@ -1,0 +1,145 @@
+#include "test_desktop.h"
+
+#include <QProcess>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <stdexcept>
+
+#include "sway_tree.h"
+#include "wlinject.h"
+#include "xclose.h"
+#include "xinject.h"
+
+namespace {
+
+constexpr int ScreenshotMs = 10'000;
+
+class XDesktop : public TestDesktop
+{
+public:
+    explicit XDesktop(Display* display) : display_(display) {}
+    ~XDesktop() override { XCloseDisplay(display_); }
+
+    const char* Name() const override { return "X server"; }
+
+    std::optional<QRect> ClientArea(const QString& title) override
+    {
+        const Window window = xclose::FindMappedWindow(display_, title.toStdString());
+        XWindowAttributes attributes;
+        if (window == 0 || XGetWindowAttributes(display_, window, &attributes) == 0)
+            return std::nullopt;
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        return QRect(x, y, attributes.width, attributes.height);
+    }
+
+    bool Close(const QString& title) override
+    {
+        const Window window = xclose::FindMappedWindow(display_, title.toStdString());
+        if (window == 0)
+            return false;
+        xclose::SendDeleteWindow(display_, window);
+        return true;
+    }
+
+    void MoveAcross(QRect area, double rateHz, long count) override
+    {
+        xinject::MoveRun run;
+        run.rateHz = rateHz;
+        run.count = count;
+        run.area = {area.x(), area.y(), area.width(), area.height()};
+        xinject::InjectMoves(display_, run);
+    }
+
+    // The root window's pixels, as the X server holds them (24-bit TrueColor).
+    QImage Screenshot(QRect area) override
+    {
+        XImage* pixels = XGetImage(display_, DefaultRootWindow(display_), area.x(), area.y(),
+                                   static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height()),
+                                   AllPlanes, ZPixmap);
+        if (pixels == nullptr)
+            return {};
+        QImage image(area.size(), QImage::Format_RGB32);
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                image.setPixel(x, y, static_cast<QRgb>(XGetPixel(pixels, x, y) & 0xffffff));
+        XDestroyImage(pixels);
+        return image;
+    }
+
+private:
+    Display* display_;
+};
+
+class SwayDesktop : public TestDesktop
+{
+public:
+    const char* Name() const override { return "sway"; }
+
+    std::optional<QRect> ClientArea(const QString& title) override
+    {
+        const std::optional<SwayWindow> window = Titled(title);
+        return window ? std::optional(window->clientArea) : std::nullopt;
+    }
+
+    bool Close(const QString& title) override
+    {
+        const std::optional<SwayWindow> window = Titled(title);
+        return window && SwayCommand(QStringLiteral("[con_id=%1] kill").arg(window->id));
+    }
+
+    void MoveAcross(QRect area, double rateHz, long count) override
+    {
+        if (!pointer_)
+            pointer_ = std::make_unique<wlinject::VirtualPointer>();
+        wlinject::MoveRun run;
+        run.rateHz = rateHz;
+        run.frames = count;
+        run.area = {area.x(), area.y(), area.width(), area.height()};
+        pointer_->InjectMoves(run);
+    }
+
+    // grim, through sway's screencopy, at the output's scale.
+    QImage Screenshot(QRect area) override
+    {
+        QProcess grim;
+        grim.start(QStringLiteral("grim"),
+                   {QStringLiteral("-g"),
+                    QStringLiteral("%1,%2 %3x%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()),
+                    QStringLiteral("-")});
+        if (!grim.waitForFinished(ScreenshotMs) || grim.exitStatus() != QProcess::NormalExit ||
+            grim.exitCode() != 0)
+            return {};
+        return QImage::fromData(grim.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+    }
+
+private:
+    static std::optional<SwayWindow> Titled(const QString& title)
+    {
+        return FindSwayWindow([&title](const SwayWindow& window) { return window.title == title; });
+    }
+
+    std::unique_ptr<wlinject::VirtualPointer> pointer_;  // made at the first stream
+};
+
+}  // namespace
+
+std::unique_ptr<TestDesktop> TestDesktop::Open(QString& whyNot)
+{
+    if (qEnvironmentVariableIsSet("SWAYSOCK"))
+        return std::make_unique<SwayDesktop>();
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        whyNot = QStringLiteral("needs sway (run-with-sway.sh) or an X server (run-with-xvfb.sh)");
+        return nullptr;
+    }
+    if (!xinject::HasXTest(display)) {
+        XCloseDisplay(display);
+        whyNot = QStringLiteral("the X server has no XTest");
+        return nullptr;
+    }
+    return std::make_unique<XDesktop>(display);
+}
