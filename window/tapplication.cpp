@@ -86,8 +86,11 @@ void TApplication::HandleException(const std::exception& error)
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
     // The title is the application's default name: the executable's file name.
+    // The main form owns the box, so that the desktop shows it as that
+    // window's dialog (a transient of it), as it does on X11 and Wayland alike.
+    QWidget* owner = forms_.empty() ? nullptr : forms_.front().get();
     QMessageBox box(QMessageBox::Critical, applicationName(), QString::fromLocal8Bit(error.what()),
-                    QMessageBox::Ok);
+                    QMessageBox::Ok, owner);
     box.exec();
     for (const auto& form : forms_)
         form->ResumeCancelledPress();

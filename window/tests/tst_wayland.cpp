@@ -218,9 +218,6 @@ void TestWayland::errorBoxIsADialogOfTheWindowAndClosesOnAnswer()
     QVERIFY(seen.onCompositor.has_value());
     QVERIFY(seen.onCompositor->floating);  // a dialog floats over the tiles
     QCOMPARE(seen.onCompositor->appId, QStringLiteral(MOUSE_RATE_APP_ID));
-    QEXPECT_FAIL("", "TApplication::HandleException gives its box no parent, and Qt's wayland plugin "
-                     "then makes it no transient of the form",
-                 Continue);
     QVERIFY(seen.transientOfForm);
 
     // The window goes on: the next moves are measured from a fresh start.
