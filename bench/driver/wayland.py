@@ -1,6 +1,7 @@
 """The whole program on a headless Wayland compositor (sway, mutter, kwin):
-for several rounds, the program (its motion source, and Qt's widget routing
-as "program-qt"), the floor of a transport that reads the socket on the GUI
+for several rounds, the program on Qt's wayland plugin (its motion source,
+and Qt's widget routing as "program-qt"), the program on its own platform
+("program-own", skipped where that platform does not start), the floor of a transport that reads the socket on the GUI
 thread (bench/wayland-meter-floor) and the bare Wayland client
 (bench/wayland-baseline), one at a time; each window found by where the
 pointer enters it, and steady streams of motion at every rate sent into a
@@ -45,7 +46,11 @@ paint ms: launch to the first paint (the bare client: to the compositor's
 first frame callback).
 """
 
-CLIENTS = ["program", "program-qt", "floor", "baseline"]
+CLIENTS = ["program", "program-qt", "program-own", "floor", "baseline"]
+
+# The platform each client of the program starts on: Qt's plugin, or the
+# program's own (window/wayland_platform), which reads the socket on the GUI thread.
+PLATFORMS = {"program": "wayland", "program-qt": "wayland", "program-own": "mouse-rate-wayland"}
 
 
 class Desktop:
@@ -59,16 +64,38 @@ class Desktop:
                          "baseline": f"{build}/bench/wayland-baseline"}
         self.injector = Injector(f"{build}/tools/{self.compositor.injector}", f"{work}/injector.log")
         self.gone = []
+        self.clients = list(CLIENTS)
 
-    def launch(self, name):
+    def start(self, name):
         # The pointer waits in a corner, outside every window, while the client starts.
         self.injector.move(*self.compositor.corner)
         binary = self.binaries["program" if name.startswith("program") else name]
         env = {"MOUSE_RATE_BENCH_MOTION_SOURCE": "off" if name == "program-qt" else "on"}
-        client = ReportClient(name, [binary], self.work, env)
+        if name in PLATFORMS:
+            env["QT_QPA_PLATFORM"] = PLATFORMS[name]
+        return ReportClient(name, [binary], self.work, env)
+
+    def launch(self, name):
+        client = self.start(name)
         client.wait_for_fact("first_paint_ms")
         time.sleep(0.5)  # the compositor places the window once it knows its size
         return client
+
+    def skip_own_platform_if_it_cannot_start(self):
+        """The program's own platform declines a compositor that draws no
+        decorations (no xdg-decoration: mutter), and Qt then has no platform
+        to fall back on: that client leaves the run, with the reason printed."""
+        client = self.start("program-own")
+        try:
+            wait_for(20, lambda: client.fact("first_paint_ms") is not None or not client.alive())
+            if client.fact("first_paint_ms") is None:
+                last_words = (client.log_text().splitlines() or ["no message"])[-1]
+                self.clients.remove("program-own")
+                self.gone.append(f"program-own skipped: the program on its own platform showed no window on "
+                                 f"{self.name} (exit status {client.process.poll()}, {last_words}); the platform "
+                                 "declines a compositor that offers no server-side decorations (xdg-decoration)")
+        finally:
+            client.stop()
 
     def find_strip(self, client):
         """Where the pointer enters tells where the client area is: returns a
@@ -128,8 +155,9 @@ class Desktop:
         rates = options.rates or RATES
         samples, cpu_per_round = Samples(), {}
         load_start = proc.load_average()
+        self.skip_own_platform_if_it_cannot_start()
         for round_no in range(1, options.rounds + 1):
-            for name in rotated(CLIENTS, round_no):
+            for name in rotated(self.clients, round_no):
                 client = self.launch(name)
                 try:
                     first_paint = float(client.fact("first_paint_ms"))
@@ -155,10 +183,10 @@ class Desktop:
         for line in self.extra_lines():
             print(line)
         print("Each cell: median (min-max) over the rounds.\n")
-        print_table([("rate", 6), ("client", 10), ("handled %", 20), ("sent Hz", 18), ("CPU us/motion", 20),
+        print_table([("rate", 6), ("client", 11), ("handled %", 20), ("sent Hz", 18), ("CPU us/motion", 20),
                      ("x bare", 18), ("ctx/motion", 18), ("compositor us/motion", 22), ("first paint ms", 22),
                      ("load (1 min)", 0)],
-                    rate_rows(rates, CLIENTS, lambda row: [
+                    rate_rows(rates, self.clients, lambda row: [
                         samples.cell(row, "handled", 1), samples.cell(row, "sent", 0), samples.cell(row, "cpu", 1),
                         samples.cell(row, "ratio", 2), samples.cell(row, "ctx", 2),
                         samples.cell(row, "compositor", 1), samples.cell(row, "paint", 0),
