@@ -11,6 +11,7 @@
 #include "accessibility.h"
 #include "decimal_mark.h"
 #include "display_exit.h"
+#include "platform_choice.h"
 
 namespace {
 
@@ -30,16 +31,18 @@ QIcon ApplicationIcon()
 // over (X keeps one mask per client); a button press then gives Qt's
 // connection the implicit grab, which keeps the moves of a drag with Qt. The
 // tool uses no tablet, touch or smooth scrolling, which need XInput 2.
-int& BeforeQt(int& argc)
+// The platform is chosen here too, while Qt can still take it.
+int& BeforeQt(int& argc, char** argv)
 {
     qputenv("QT_XCB_NO_XI2", "1");
+    ChoosePlatform(argc, argv);
     return argc;
 }
 
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv, MotionSourceUse motionSourceUse)
-    : QApplication(BeforeQt(argc), argv), motionSourceUse_(motionSourceUse)
+    : QApplication(BeforeQt(argc, argv), argv), motionSourceUse_(motionSourceUse)
 {
     // Qt merges queued mouse moves unless told not to, and it sets the
     // attribute again while it constructs the application: so only here.

@@ -44,9 +44,12 @@ bool WaitInEventLoop(const std::function<bool()>& done, int timeoutMs)
 
 void CompositorTest::initTestCase()
 {
-    // A Wayland platform the run names: Qt's plugin, or the program's own.
-    const QStringList named = qEnvironmentVariable("QT_QPA_PLATFORM").split(u';');
-    QVERIFY2(named.contains(QGuiApplication::platformName()), qPrintable(QGuiApplication::platformName()));
+    // The platform the run expects, or else one it names: Qt's plugin, or
+    // the program's own.
+    const QString expected = qEnvironmentVariable("MOUSE_RATE_EXPECTED_PLATFORM");
+    const QStringList allowed =
+        !expected.isEmpty() ? QStringList{expected} : qEnvironmentVariable("QT_QPA_PLATFORM").split(u';');
+    QVERIFY2(allowed.contains(QGuiApplication::platformName()), qPrintable(QGuiApplication::platformName()));
     ConnectPointer();
     if (QTest::currentTestFailed())
         return;

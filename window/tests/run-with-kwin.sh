@@ -79,7 +79,8 @@ wait_for 30 "$kwin_pid" test -S "$runtime/$socket" &&
 
 export WAYLAND_DISPLAY=$socket XDG_RUNTIME_DIR=$runtime
 export COMPOSITOR_PID=$kwin_pid KWIN_LOG=$work/kwin.log
-export QT_QPA_PLATFORM=wayland
+# The platform WAYLAND_TEST_PLATFORM names, or the program's own choice.
+if [[ -n ${WAYLAND_TEST_PLATFORM-} ]]; then export QT_QPA_PLATFORM=$WAYLAND_TEST_PLATFORM; else unset QT_QPA_PLATFORM; fi
 unset DISPLAY
 
 status=0

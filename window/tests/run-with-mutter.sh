@@ -10,7 +10,8 @@
 #
 # The command gets WAYLAND_DISPLAY (the socket's absolute path) and
 # DBUS_SESSION_BUS_ADDRESS (the private bus, where mutterinject finds mutter)
-# and COMPOSITOR_PID (for benchmarks). With MUTTER_TEST_LOG set, a command
+# and COMPOSITOR_PID (for benchmarks). It runs on the Qt platform
+# WAYLAND_TEST_PLATFORM names, or on the program's own choice unless set. With MUTTER_TEST_LOG set, a command
 # that fails is followed by mutter's log.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/server_harness.sh"
@@ -49,6 +50,6 @@ wait_for 15 "$mutter_pid" ready ||
   die "mutter did not start, or offered no socket or no remote desktop:" "$work/mutter.log" "$work/pipewire.log"
 
 export WAYLAND_DISPLAY=$runtime/$socket_name DBUS_SESSION_BUS_ADDRESS=$bus COMPOSITOR_PID=$mutter_pid
-run_client wayland "$@"
+run_client "${WAYLAND_TEST_PLATFORM-}" "$@"
 if ((status != 0)) && [[ -n ${MUTTER_TEST_LOG:-} ]]; then cat "$work/mutter.log" >&2; fi
 exit "$status"

@@ -6,8 +6,8 @@
 # command connects by the socket's absolute path. swaymsg finds sway's IPC
 # socket through SWAYSOCK.
 #   --scale N   the output's scale (HiDPI tests); 1 unless given
-# The window runs on the Qt platform plugin WAYLAND_TEST_PLATFORM names
-# (QT_QPA_PLATFORM), Qt's own "wayland" unless set.
+# The window runs on the Qt platform WAYLAND_TEST_PLATFORM names
+# (QT_QPA_PLATFORM), or on the one the program chooses unless set.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/server_harness.sh"
 
@@ -52,5 +52,5 @@ done
 [[ -n $socket && -n $ipc ]] || { echo "sway offered no sockets:" >&2; cat "$work/sway.log" >&2; exit 1; }
 
 export WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc COMPOSITOR_PID=$sway_pid
-run_client "${WAYLAND_TEST_PLATFORM:-wayland}" "$@"
+run_client "${WAYLAND_TEST_PLATFORM-}" "$@"
 exit "$status"

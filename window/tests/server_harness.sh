@@ -36,13 +36,15 @@ wait_for() {
   done
 }
 
-# run_client PLATFORM COMMAND...: runs COMMAND on Qt's PLATFORM (xcb or
-# wayland) with a runtime folder of its own and no way to the other kind of
-# display; its exit status lands in $status.
+# run_client PLATFORM COMMAND...: runs COMMAND on Qt's PLATFORM (xcb,
+# wayland, mouse-rate-wayland or a list of them), or with an empty PLATFORM on
+# the one the program chooses for itself, with a runtime folder of its own and
+# no way to the other kind of display; its exit status lands in $status.
 run_client() {
   local platform=$1
   shift
-  export QT_QPA_PLATFORM=$platform XDG_RUNTIME_DIR=$work/client-runtime
+  if [[ -n $platform ]]; then export QT_QPA_PLATFORM=$platform; else unset QT_QPA_PLATFORM; fi
+  export XDG_RUNTIME_DIR=$work/client-runtime
   mkdir -m 0700 "$XDG_RUNTIME_DIR"
   if [[ $platform == xcb ]]; then unset WAYLAND_DISPLAY; else unset DISPLAY; fi
   status=0

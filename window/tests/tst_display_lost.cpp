@@ -94,9 +94,11 @@ public:
             environment_.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLocal8Bit(fields[2]));
             environment_.insert(QStringLiteral("SWAYSOCK"), QString::fromLocal8Bit(fields[3]));
             environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromLocal8Bit(fields[4]));
-            environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), server_ == Server::SwayOwnPlatform
-                                                                       ? QStringLiteral("mouse-rate-wayland")
-                                                                       : QStringLiteral("wayland"));
+            // The program's own platform is the one it chooses by itself.
+            if (server_ == Server::SwayOwnPlatform)
+                environment_.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            else
+                environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         }
         return serverPid_ > 0;
     }

@@ -44,6 +44,9 @@ void TestNoDisplay::noDisplayIsOneLineAndStatusOne_data()
     QTest::newRow("WAYLAND_DISPLAY names no compositor")
         << QStringList{QStringLiteral("WAYLAND_DISPLAY=/nonexistent/wayland-0"),
                        QStringLiteral("XDG_SESSION_TYPE=wayland")};
+    QTest::newRow("Wayland session, no display named, no compositor")
+        << QStringList{QStringLiteral("XDG_SESSION_TYPE=wayland"),
+                       QStringLiteral("XDG_RUNTIME_DIR=/nonexistent/runtime")};
     QTest::newRow("Wayland asked for, no compositor")
         << QStringList{QStringLiteral("QT_QPA_PLATFORM=wayland"),
                        QStringLiteral("WAYLAND_DISPLAY=/nonexistent/wayland-0")};
