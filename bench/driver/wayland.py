@@ -294,8 +294,8 @@ class Desktop:
         busy = [stream.busy for stream in self.streams if stream.busy]
         if busy:
             print(f"+N busy: N busy loops (sh, one process each) run through that stream; {os.cpu_count()} cores")
-        print_table([("rate", 15 if busy else 6), ("client", 11), ("handled %", 20), ("sent Hz", 18), ("CPU us/motion", 20),
-                     ("x bare", 18), ("ctx/motion", 18), ("compositor us/motion", 22), ("first paint ms", 22),
+        print_table([("rate", 15 if busy else 6), ("client", 11), ("handled %", 20), ("sent Hz", 18),
+                     ("CPU us/motion", 20), ("x bare", 18), ("ctx/motion", 18), ("compositor us/motion", 22), ("first paint ms", 22),
                      ("load (1 min)", 0)],
                     rate_rows(self.streams, self.clients, lambda row: [
                         samples.cell(row, "handled", 1), samples.cell(row, "sent", 0), samples.cell(row, "cpu", 1),
