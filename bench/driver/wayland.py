@@ -85,8 +85,10 @@ it writes the ping and after the pong arrives. mutter 43 pings a window on a
 motion that reaches it whenever no ping to it waits, so the stream itself
 makes the pings. p99 - bare: the p99 less the bare client's in the same round.
 late: pings answered more than %d motions later at the sent rate, or not at
-all (mutter then takes the pointer from the window until the pong). handled
-%%: as above, in the recorded run.
+all; mutter counts the motions it passes on, after it has merged those that
+queued up while it was busy, so only these pings can have made it take the
+pointer from the window until the pong. handled %%: as above, in the recorded
+run.
 """ % MUTTER_MOTIONS_PER_PING
 
 # The platform each client of the program starts on: Qt's plugin, or the
@@ -175,6 +177,22 @@ class Desktop:
             time.sleep(0.5)
         raise BenchError(f"{client.name}'s window took no move where the pointer entered it")
 
+    def settled_strip(self, client):
+        """find_strip, until two searches half a second apart agree: mutter
+        may centre a new window after the pointer has found it where it first
+        showed it. The bare clients report their first enter only, so for them
+        the first search stands."""
+        strip = self.find_strip(client)
+        if client.name in ("floor", "baseline"):
+            return strip
+        for _ in range(10):
+            time.sleep(0.5)
+            again = self.find_strip(client)
+            if again == strip:
+                return strip
+            strip = again
+        raise BenchError(f"{client.name}'s window did not stay in one place")
+
     def measure(self, client, strip, stream, round_no, samples, cpu_per_round, first_paint):
         count = int(stream.rate * self.options.seconds)
         before = client.moves()
@@ -251,7 +269,7 @@ class Desktop:
         client = self.launch(name, display)
         try:
             first_paint = float(client.fact("first_paint_ms"))
-            strip = self.find_strip(client)
+            strip = self.settled_strip(client)
             warm, _ = self.injector.run(1000, 500, strip)  # fonts, caches, first-move paths
             client.settle(client.moves() + warm)
             for stream in self.streams:
