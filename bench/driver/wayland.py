@@ -164,8 +164,10 @@ class Desktop:
                 time.sleep(0.3)  # it reports its first enter only
             else:
                 if not wait_for(5, lambda: len(client.facts("pointer_enter")) > enters):
-                    raise BenchError(f"the pointer at {mx} {my} did not enter {client.name}'s window")
+                    continue  # no enter this time: the next attempt moves in again
                 time.sleep(0.2)
+            if client.fact("pointer_enter") is None:
+                continue
             ex, ey = map(int, client.fact("pointer_enter").split())
             ox, oy = mx - ex, my - ey
             m0 = client.moves()
@@ -175,7 +177,8 @@ class Desktop:
             if client.moves() > m0:
                 return (ox + 8, oy + 256, 340, 56)
             time.sleep(0.5)
-        raise BenchError(f"{client.name}'s window took no move where the pointer entered it")
+        raise BenchError(f"{client.name}'s window took no enter at {mx} {my}, "
+                         "or no move where the pointer entered it")
 
     def settled_strip(self, client):
         """find_strip, until two searches half a second apart agree: mutter
