@@ -2,13 +2,14 @@
 which passes every byte and file descriptor of each connection through
 unchanged and writes down when a ping to xdg_wm_base came out of the
 compositor's socket and when the client's pong for it came out of the
-client's. Run as a process of its own:
+client's, and when the compositor gave the client's pointer an enter or a
+leave. Run as a process of its own:
 
   python3 -m driver.ping_recorder LISTEN_SOCKET COMPOSITOR_SOCKET LOG
 
 Each connection is two threads, one a direction, so that a client slow to
-read never holds its requests back. Log lines: "ping|pong CONNECTION
-MONOTONIC_NS SERIAL"."""
+read never holds its requests back. Log lines: "ping|pong|enter|leave
+CONNECTION MONOTONIC_NS SERIAL"."""
 import socket
 import sys
 import threading
@@ -22,7 +23,7 @@ _MAX_FDS = 255  # libwayland sends at most 28 a message
 def parse_log_line(line):
     """(kind, connection, ns, serial) of a log line; ValueError otherwise."""
     fields = line.split()
-    if len(fields) != 4 or fields[0] not in ("ping", "pong"):
+    if len(fields) != 4 or fields[0] not in ("ping", "pong", "enter", "leave"):
         raise ValueError(f"not a ping recorder's line: {line.strip()!r}")
     return fields[0], int(fields[1]), int(fields[2]), int(fields[3])
 
@@ -49,11 +50,29 @@ def reply_times(records, start_ns, end_ns):
             waiting.setdefault(key, []).append(ns)
             if start_ns <= ns <= end_ns:
                 sent.append((ns, connection))
-        elif waiting.get(key):
+        elif kind == "pong" and waiting.get(key):
             ping_ns = waiting[key].pop(0)
             answered[(ping_ns, connection)] = (ns - ping_ns) / 1e6
     times = [answered[ping] for ping in sent if ping in answered]
     return times, len(sent) - len(times)
+
+
+def time_without_pointer(records, start_ns, end_ns):
+    """(how many times the compositor took the pointer from a client in
+    [start_ns, end_ns], the ms the client spent without it in that span): a
+    leave until the next enter on the same connection. A client with several
+    pointer objects hears each leave once per object: only the first counts."""
+    left, leaves, total_ns = {}, 0, 0
+    for kind, connection, ns, _ in records:
+        if kind == "leave" and connection not in left:
+            left[connection] = ns
+            leaves += start_ns <= ns <= end_ns
+        elif kind == "enter" and connection in left:
+            since = left.pop(connection)
+            total_ns += max(0, min(ns, end_ns) - max(since, start_ns))
+    for since in left.values():
+        total_ns += max(0, end_ns - max(since, start_ns))
+    return leaves, total_ns / 1e6
 
 
 def _send_all(sink, data, fds):
@@ -62,7 +81,7 @@ def _send_all(sink, data, fds):
         sink.sendall(data[sent:])
 
 
-def _pump(source, sink, watch_message, kind, connection, write):
+def _pump(source, sink, watch_message, connection, write):
     reader = MessageReader()
     try:
         while True:
@@ -72,9 +91,9 @@ def _pump(source, sink, watch_message, kind, connection, write):
             now = time.monotonic_ns()
             try:
                 for object_id, opcode, arguments in reader.feed(data):
-                    serial = watch_message(object_id, opcode, arguments)
-                    if serial is not None:
-                        write(f"{kind} {connection} {now} {serial}\n")
+                    seen = watch_message(object_id, opcode, arguments)
+                    if seen is not None:
+                        write(f"{seen[0]} {connection} {now} {seen[1]}\n")
                 _send_all(sink, data, fds)
             finally:
                 for fd in fds:
@@ -105,8 +124,7 @@ def serve(listen_path, compositor_path, log_path):
             compositor.connect(compositor_path)
             connection += 1
             watch = PingWatch()
-            for args in ((client, compositor, watch.from_client, "pong"),
-                         (compositor, client, watch.from_server, "ping")):
+            for args in ((client, compositor, watch.from_client), (compositor, client, watch.from_server)):
                 threading.Thread(target=_pump, args=(*args, connection, write), daemon=True).start()
 
 

@@ -21,7 +21,7 @@ from . import proc, stats
 from .busy import busy_loops
 from .clients import BenchError, ReportClient, wait_for
 from .injector import Injector
-from .ping_recorder import read_log, reply_times
+from .ping_recorder import read_log, reply_times, time_without_pointer
 from .table import Samples, add_ratios, print_heading, print_notes, print_table, rate_rows, rotated
 
 RATES = [125, 1000, 8000]
@@ -86,9 +86,13 @@ motion that reaches it whenever no ping to it waits, so the stream itself
 makes the pings. p99 - bare: the p99 less the bare client's in the same round.
 late: pings answered more than %d motions later at the sent rate, or not at
 all; mutter counts the motions it passes on, after it has merged those that
-queued up while it was busy, so only these pings can have made it take the
-pointer from the window until the pong. handled %%: as above, in the recorded
-run.
+queued up while it was busy, so by the client's side alone only these pings
+can have made it take the pointer from the window until the pong; its own wait
+to read the pong counts there too, and the recorder does not see it. leaves:
+the times mutter took the pointer from the window during the stream (the
+pointer stays over it: a leave is the pointer withheld, for whatever reason);
+without ms: the time it spent without the pointer then. handled %%: as above,
+in the recorded run.
 """ % MUTTER_MOTIONS_PER_PING
 
 # The platform each client of the program starts on: Qt's plugin, or the
@@ -237,8 +241,12 @@ class Desktop:
         if after is None:
             return False
         time.sleep(0.2)  # the pong to the last ping, if it is still on its way
-        times, unanswered = reply_times(read_log(self.recorder_log), start_ns, end_ns)
+        records = read_log(self.recorder_log)
+        times, unanswered = reply_times(records, start_ns, end_ns)
+        leaves, without_ms = time_without_pointer(records, start_ns, end_ns)
         row = (stream, client.name)
+        samples.add(row, "leaves", leaves)
+        samples.add(row, "without ms", without_ms)
         samples.add(row, "handled recorded", stats.per(100 * (after - before), injected))
         samples.add(row, "pings", len(times) + unanswered)
         if times:
@@ -316,7 +324,8 @@ class Desktop:
         if busy:
             print(f"+N busy: N busy loops (sh, one process each) run through that stream; {os.cpu_count()} cores")
         print_table([("rate", 15 if busy else 6), ("client", 11), ("handled %", 20), ("sent Hz", 18),
-                     ("CPU us/motion", 20), ("x bare", 18), ("ctx/motion", 18), ("compositor us/motion", 22), ("first paint ms", 22),
+                     ("CPU us/motion", 20), ("x bare", 18), ("ctx/motion", 18), ("compositor us/motion", 22),
+                     ("first paint ms", 22),
                      ("load (1 min)", 0)],
                     rate_rows(self.streams, self.clients, lambda row: [
                         samples.cell(row, "handled", 1), samples.cell(row, "sent", 0), samples.cell(row, "cpu", 1),
@@ -324,12 +333,13 @@ class Desktop:
                         samples.cell(row, "compositor", 1), samples.cell(row, "paint", 0),
                         samples.cell(row, "load", 2)]))
         if self.compositor.pings:
-            print("\nPing reply times in ms; each cell: median (min-max) over the rounds.\n")
-            print_table([("rate", 15), ("client", 11), ("pings", 16), ("p50 ms", 20), ("p99 ms", 20),
-                         ("p99 - bare ms", 22), ("late", 14), ("handled %", 0)],
+            print("\nPing reply times, and the pointer taken away; each cell: median (min-max) over the rounds.\n")
+            print_table([("rate", 15), ("client", 11), ("pings", 16), ("p50 ms", 18), ("p99 ms", 20),
+                         ("p99 - bare ms", 22), ("late", 10), ("leaves", 10), ("without ms", 22), ("handled %", 0)],
                         rate_rows(self.streams, self.clients, lambda row: [
                             samples.cell(row, "pings", 0), samples.cell(row, "p50", 2), samples.cell(row, "p99", 2),
                             samples.cell(row, "p99 - bare", 2), samples.cell(row, "late", 0),
+                            samples.cell(row, "leaves", 0), samples.cell(row, "without ms", 0),
                             samples.cell(row, "handled recorded", 1)]))
         for line in self.gone:
             print(line)

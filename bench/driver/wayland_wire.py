@@ -1,6 +1,6 @@
 """The Wayland wire format as far as the ping recorder needs it: messages cut
-out of a byte stream, and the objects that carry xdg_wm_base's ping and pong,
-followed through the registry. A message is a header of two 32-bit words in
+out of a byte stream, and the objects that carry xdg_wm_base's ping and pong
+and the pointer's enter and leave, followed through the registry. A message is a header of two 32-bit words in
 the host's byte order (the object id; the size in bytes, header included, in
 the high 16 bits and the opcode in the low 16) and its arguments, each padded
 to 4 bytes; a string is its length (with the NUL) and then its bytes."""
@@ -14,6 +14,9 @@ DISPLAY_ID = 1
 DISPLAY_GET_REGISTRY = 1  # request: new_id registry
 DISPLAY_DELETE_ID = 1  # event: uint id
 REGISTRY_BIND = 0  # request: uint name, string interface, uint version, new_id
+SEAT_GET_POINTER = 0  # request: new_id pointer
+POINTER_ENTER = 0  # event: uint serial, ...
+POINTER_LEAVE = 1  # event: uint serial, ...
 WM_BASE_DESTROY = 0  # request
 WM_BASE_PONG = 3  # request: uint serial
 WM_BASE_PING = 0  # event: uint serial
@@ -53,39 +56,47 @@ def _string_end(arguments, offset):
 
 
 class PingWatch:
-    """One connection's registries and xdg_wm_base objects, from the
-    messages both ways: says which message is a ping or a pong, and of which
-    serial. An id the compositor reports deleted may be taken up again by any
-    object, so it leaves both sets."""
+    """One connection's registries, xdg_wm_base objects, seats and pointers,
+    from the messages both ways: says which message is a ping, a pong, a
+    pointer's enter or leave, and its serial. An id the compositor reports
+    deleted may be taken up again by any object, so it leaves every set."""
 
     def __init__(self):
-        self.registries, self.wm_bases = set(), set()
+        self.registries, self.wm_bases, self.seats, self.pointers = set(), set(), set(), set()
 
     def from_client(self, object_id, opcode, arguments):
-        """The serial of a pong, or None."""
+        """("pong", serial), or None."""
         if object_id == DISPLAY_ID:
             if opcode == DISPLAY_GET_REGISTRY:
                 self.registries.add(_WORD.unpack_from(arguments, 0)[0])
         elif object_id in self.wm_bases:
             if opcode == WM_BASE_PONG:
-                return _WORD.unpack_from(arguments, 0)[0]
+                return "pong", _WORD.unpack_from(arguments, 0)[0]
             if opcode == WM_BASE_DESTROY:
                 self.wm_bases.discard(object_id)
+        elif object_id in self.seats:
+            if opcode == SEAT_GET_POINTER:
+                self.pointers.add(_WORD.unpack_from(arguments, 0)[0])
         elif object_id in self.registries and opcode == REGISTRY_BIND:
             interface, offset = _string_end(arguments, 4)
-            if interface == b"xdg_wm_base":
-                self.wm_bases.add(_WORD.unpack_from(arguments, offset + 4)[0])
+            kept = {b"xdg_wm_base": self.wm_bases, b"wl_seat": self.seats}.get(interface)
+            if kept is not None:
+                kept.add(_WORD.unpack_from(arguments, offset + 4)[0])
         return None
 
     def from_server(self, object_id, opcode, arguments):
-        """The serial of a ping, or None."""
+        """("ping" | "enter" | "leave", serial), or None."""
         if object_id == DISPLAY_ID:
             if opcode == DISPLAY_DELETE_ID:
                 deleted = _WORD.unpack_from(arguments, 0)[0]
-                self.registries.discard(deleted)
-                self.wm_bases.discard(deleted)
-        elif object_id in self.wm_bases and opcode == WM_BASE_PING:
-            return _WORD.unpack_from(arguments, 0)[0]
+                for ids in (self.registries, self.wm_bases, self.seats, self.pointers):
+                    ids.discard(deleted)
+        elif object_id in self.wm_bases:
+            if opcode == WM_BASE_PING:
+                return "ping", _WORD.unpack_from(arguments, 0)[0]
+        elif object_id in self.pointers:
+            if opcode in (POINTER_ENTER, POINTER_LEAVE):
+                return ("enter" if opcode == POINTER_ENTER else "leave"), _WORD.unpack_from(arguments, 0)[0]
         return None
 
 

@@ -16,7 +16,7 @@ sys.path.insert(0, BENCH)
 
 from driver import proc, stats  # noqa: E402
 from driver.injector import parse_result_line  # noqa: E402
-from driver.ping_recorder import parse_log_line, read_log, reply_times  # noqa: E402
+from driver.ping_recorder import parse_log_line, read_log, reply_times, time_without_pointer  # noqa: E402
 from driver.table import Samples, add_ratios, rotated  # noqa: E402
 from driver.wayland_wire import MessageReader, PingWatch, message  # noqa: E402
 
@@ -189,11 +189,13 @@ class ProcFields(unittest.TestCase):
         self.assertIsNotNone(proc.memory_kib(os.getpid(), "VmHWM"))
 
 
-# A client's messages that bring its xdg_wm_base into being: the registry (2)
-# from the display (1), and binds of the compositor (3) and xdg_wm_base (4).
-REGISTRY, COMPOSITOR, WM_BASE = 2, 3, 4
+# A client's messages that bring its xdg_wm_base and pointer into being: the
+# registry (2) from the display (1), binds of the compositor (3), xdg_wm_base
+# (4) and the seat (5), and the seat's pointer (6).
+REGISTRY, COMPOSITOR, WM_BASE, SEAT, POINTER = 2, 3, 4, 5, 6
 SETUP = [message(1, 1, REGISTRY), message(REGISTRY, 0, 1, "wl_compositor", 5, COMPOSITOR),
-         message(REGISTRY, 0, 7, "xdg_wm_base", 4, WM_BASE)]
+         message(REGISTRY, 0, 7, "xdg_wm_base", 4, WM_BASE), message(REGISTRY, 0, 9, "wl_seat", 7, SEAT),
+         message(SEAT, 0, POINTER)]
 
 
 class WaylandMessages(unittest.TestCase):
@@ -222,7 +224,13 @@ class WaylandMessages(unittest.TestCase):
         delete_wm_base = ("server", message(1, 1, WM_BASE))  # wl_display.delete_id
         cases = [
             ("a ping and its pong", [("server", message(WM_BASE, 0, 31)), ("client", message(WM_BASE, 3, 31))],
-             [31, 31]),
+             [("ping", 31), ("pong", 31)]),
+            ("the pointer's leave and enter",
+             [("server", message(POINTER, 1, 40, 99)), ("server", message(POINTER, 0, 41, 99, 10, 20))],
+             [("leave", 40), ("enter", 41)]),
+            ("the pointer's motion is neither", [("server", message(POINTER, 2, 1000, 10, 20))], [None]),
+            ("the seat's keyboard is no pointer",
+             [("client", message(SEAT, 1, 12)), ("server", message(12, 1, 40, 99))], [None, None]),
             ("opcode 0 of another bound object is no ping", [("server", message(COMPOSITOR, 0, 31))], [None]),
             ("another request of xdg_wm_base is no pong",
              [("client", message(WM_BASE, 2, 20, 21))], [None]),
@@ -231,11 +239,13 @@ class WaylandMessages(unittest.TestCase):
              [None, None]),
             ("a second registry (a decoration library's) is followed too",
              [("client", message(1, 1, 10)), ("client", message(10, 0, 7, "xdg_wm_base", 4, 11)),
-              ("server", message(11, 0, 8))], [None, None, 8]),
+              ("server", message(11, 0, 8))], [None, None, ("ping", 8)]),
             ("xdg_wm_base destroyed", [("client", message(WM_BASE, 0)), ("server", message(WM_BASE, 0, 3))],
              [None, None]),
             ("an id the compositor deleted may be any object's again",
              [delete_wm_base, ("server", message(WM_BASE, 0, 3))], [None, None]),
+            ("a pointer id deleted likewise",
+             [("server", message(1, 1, POINTER)), ("server", message(POINTER, 1, 40, 99))], [None, None]),
         ]
         for name, conversation, expected in cases:
             with self.subTest(name):
@@ -252,6 +262,7 @@ class WaylandMessages(unittest.TestCase):
 class PingLog(unittest.TestCase):
     def test_lines(self):
         self.assertEqual(parse_log_line("ping 2 1000 31\n"), ("ping", 2, 1000, 31))
+        self.assertEqual(parse_log_line("leave 2 1000 31"), ("leave", 2, 1000, 31))
         for bad in ["pong 2 1000", "ack 2 1000 31", ""]:
             with self.subTest(bad), self.assertRaises(ValueError):
                 parse_log_line(bad)
@@ -278,10 +289,35 @@ class PingLog(unittest.TestCase):
             ("a serial again on one connection: the oldest answered first",
              [("ping", 1, 10 * ms, 5), ("ping", 1, 11 * ms, 5), ("pong", 1, 14 * ms, 5)],
              (0, 100 * ms), ([4.0], 1)),
+            ("an enter of the ping's serial answers nothing",
+             [("ping", 1, 10 * ms, 5), ("enter", 1, 12 * ms, 5)], (0, 100 * ms), ([], 1)),
         ]
         for name, records, (start, end), expected in cases:
             with self.subTest(name):
                 self.assertEqual(reply_times(records, start, end), expected)
+
+    def test_time_without_the_pointer(self):
+        ms = 1_000_000
+        window = (100 * ms, 200 * ms)
+        cases = [
+            ("never taken", [("ping", 1, 110 * ms, 5), ("pong", 1, 111 * ms, 5)], (0, 0.0)),
+            ("taken and given back", [("leave", 1, 120 * ms, 5), ("enter", 1, 150 * ms, 6)], (1, 30.0)),
+            ("a leave per pointer object counts once",
+             [("leave", 1, 120 * ms, 5), ("leave", 1, 120 * ms, 5), ("enter", 1, 130 * ms, 6),
+              ("enter", 1, 130 * ms, 6)], (1, 10.0)),
+            ("twice", [("leave", 1, 110 * ms, 5), ("enter", 1, 115 * ms, 6), ("leave", 1, 180 * ms, 7),
+                       ("enter", 1, 190 * ms, 8)], (2, 15.0)),
+            ("taken before the stream: only the time in it",
+             [("leave", 1, 50 * ms, 5), ("enter", 1, 120 * ms, 6)], (0, 20.0)),
+            ("not given back by the end", [("leave", 1, 170 * ms, 5)], (1, 30.0)),
+            ("given back after the end", [("leave", 1, 170 * ms, 5), ("enter", 1, 260 * ms, 6)], (1, 30.0)),
+            ("before the stream, and back before it", [("leave", 1, 10 * ms, 5), ("enter", 1, 20 * ms, 6)], (0, 0.0)),
+            ("connections apart", [("leave", 1, 120 * ms, 5), ("leave", 2, 130 * ms, 5), ("enter", 2, 140 * ms, 6),
+                                   ("enter", 1, 160 * ms, 6)], (2, 50.0)),
+        ]
+        for name, records, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(time_without_pointer(records, *window), expected)
 
 
 class PingRecorder(unittest.TestCase):
