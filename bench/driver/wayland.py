@@ -89,9 +89,9 @@ all; mutter counts the motions it passes on, after it has merged those that
 queued up while it was busy, so by the client's side alone only these pings
 can have made it take the pointer from the window until the pong; its own wait
 to read the pong counts there too, and the recorder does not see it. leaves:
-the times mutter took the pointer from the window during the stream (the
-pointer stays over it: a leave is the pointer withheld, for whatever reason);
-without ms: the time it spent without the pointer then. handled %%: as above,
+the times mutter took the pointer from the window while the motions went in
+(the pointer stays over it: a leave is the pointer withheld, for whatever
+reason); without ms: the time it spent without the pointer then. handled %%: as above,
 in the recorded run.
 """ % MUTTER_MOTIONS_PER_PING
 
@@ -235,15 +235,19 @@ class Desktop:
         with busy_loops(stream.busy):
             start_ns = time.monotonic_ns()
             injected, elapsed = self.injector.run(stream.rate, int(stream.rate * self.options.seconds), strip)
+            sent_ns = time.monotonic_ns()
             client.settle(before + injected)
             after = client.moves()
             end_ns = time.monotonic_ns()
         if after is None:
             return False
         time.sleep(0.2)  # the pong to the last ping, if it is still on its way
+        # The client's own connection: the newest, as clients run one at a time.
         records = read_log(self.recorder_log)
+        newest = max((record[1] for record in records), default=None)
+        records = [record for record in records if record[1] == newest]
         times, unanswered = reply_times(records, start_ns, end_ns)
-        leaves, without_ms = time_without_pointer(records, start_ns, end_ns)
+        leaves, without_ms = time_without_pointer(records, start_ns, sent_ns)
         row = (stream, client.name)
         samples.add(row, "leaves", leaves)
         samples.add(row, "without ms", without_ms)
