@@ -8,8 +8,10 @@ leave. Run as a process of its own:
   python3 -m driver.ping_recorder LISTEN_SOCKET COMPOSITOR_SOCKET LOG
 
 Each connection is two threads, one a direction, so that a client slow to
-read never holds its requests back. Log lines: "ping|pong|enter|leave
+read never holds its requests back. It ends when the process that started it
+has gone, so a driver that was killed leaves no recorder behind. Log lines: "ping|pong|enter|leave
 CONNECTION MONOTONIC_NS SERIAL"."""
+import os
 import socket
 import sys
 import threading
@@ -107,7 +109,15 @@ def _pump(source, sink, watch_message, connection, write):
             pass
 
 
+def _end_with_parent():
+    parent = os.getppid()
+    while os.getppid() == parent:
+        time.sleep(1)
+    os._exit(0)
+
+
 def serve(listen_path, compositor_path, log_path):
+    threading.Thread(target=_end_with_parent, daemon=True).start()
     listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     listener.bind(listen_path)
     listener.listen(8)
