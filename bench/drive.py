@@ -7,22 +7,25 @@ the rounds, with the load average. The machine is shared and noisy: trust
 figures measured side by side.
 
   bench/drive.py DESKTOP... [--build-dir DIR] [--windows-build-dir DIR]
-                 [--seconds S] [--rounds N] [--rates "1000 8000"] [--soak] [--baseline PROGRAM.exe]
+                 [--seconds S] [--rounds N] [--rates "1000 8000"] [--busy N] [--soak]
+                 [--baseline PROGRAM.exe]
 
 Desktops:
   x11                 the program (its motion source and Qt's path), a bare Qt widget and a bare
                       Xlib window on a private Xvfb
   sway, mutter, kwin  the program, the floor of a GUI-thread transport and a bare Wayland client
-                      on a private headless compositor
+                      on a private headless compositor; on mutter the program on Qt's plugin and
+                      on its own, a bare client, and their ping reply times
   wine                the Win32 window (traced build and shipped .exe) beside a bare Win32 window
   accessibility       the program at 8 kHz with no assistive technology, one active, and a
                       screen reader's listener on the AT-SPI bus
   wine-accessibility  the same for the Win32 window under Wine, with an MSAA client
 
---rates sets the rates (accessibility: its one rate); --soak (x11) adds a 60 s stream at 8 kHz for
-memory growth; --baseline (wine-accessibility) adds another build of the .exe with no client as a
-fourth set-up. Without --build-dir the dev preset's tree is built (build/dev), without
---windows-build-dir the windows preset's (build/windows).
+--rates sets the rates (accessibility: its one rate); --busy (mutter) the busy loops that run through
+an extra stream at the highest rate (0: no such stream; default: one per core); --soak (x11) adds a
+60 s stream at 8 kHz for memory growth; --baseline (wine-accessibility) adds another build of the
+.exe with no client as a fourth set-up. Without --build-dir the dev preset's tree is built
+(build/dev), without --windows-build-dir the windows preset's (build/windows).
 """
 import argparse
 import os
@@ -48,6 +51,7 @@ def parse_options(argv):
     parser.add_argument("--seconds", type=float)
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--rates", type=lambda text: [int(rate) for rate in text.split()])
+    parser.add_argument("--busy", type=int)
     parser.add_argument("--soak", action="store_true")
     parser.add_argument("--baseline")
     parser.add_argument("--inside", help=argparse.SUPPRESS)  # run inside the desktop's harness

@@ -5,17 +5,40 @@ and Qt's widget routing as "program-qt"), the program on its own platform
 thread (bench/wayland-meter-floor) and the bare Wayland client
 (bench/wayland-baseline), one at a time; each window found by where the
 pointer enters it, and steady streams of motion at every rate sent into a
-bare strip of its client area through one pointer for the whole run."""
+bare strip of its client area through one pointer for the whole run.
+
+On mutter, which pings a window on the motions that reach it and takes the
+pointer from a window that lets too many motions pass before its pong, each
+client also runs a second time through the ping recorder (driver/ping_recorder.py)
+for the ping reply times, and the highest rate runs once more under load."""
 import os
 import subprocess
+import sys
 import time
+from dataclasses import dataclass
 
 from . import proc, stats
+from .busy import busy_loops
 from .clients import BenchError, ReportClient, wait_for
 from .injector import Injector
+from .ping_recorder import read_log, reply_times, time_without_pointer
 from .table import Samples, add_ratios, print_heading, print_notes, print_table, rate_rows, rotated
 
 RATES = [125, 1000, 8000]
+
+# mutter 43 takes the pointer from a window (it is "not alive") once more than
+# this many motions have reached it while one ping waits for its pong.
+MUTTER_MOTIONS_PER_PING = 400
+
+
+@dataclass(frozen=True)
+class Stream:
+    """A steady stream of motion at `rate`, with `busy` busy loops running."""
+    rate: int
+    busy: int = 0
+
+    def __str__(self):
+        return f"{self.rate} +{self.busy} busy" if self.busy else str(self.rate)
 
 
 class Compositor:
@@ -24,13 +47,18 @@ class Compositor:
     and a corner outside every window where the pointer waits (mutter shows
     a new window at the top-left for a moment before it centres it)."""
 
-    def __init__(self, injector, middle, corner):
+    def __init__(self, injector, middle, corner, clients=None, pings=False):
         self.injector, self.middle, self.corner = injector, middle, corner
+        self.clients = clients or CLIENTS
+        self.pings = pings  # ping reply times, and the highest rate once more under load
 
+
+CLIENTS = ["program", "program-qt", "program-own", "floor", "baseline"]
 
 COMPOSITORS = {
     "sway": Compositor("wlinject/wlinject", (640, 512), (1278, 1022)),
-    "mutter": Compositor("mutterinject/mutterinject", (320, 240), (638, 478)),
+    "mutter": Compositor("mutterinject/mutterinject", (320, 240), (638, 478),
+                         ["program", "program-own", "baseline"], pings=True),
     "kwin": Compositor("kwininject/kwininject", (640, 512), (1278, 1022)),
 }
 
@@ -46,7 +74,26 @@ paint ms: launch to the first paint (the bare client: to the compositor's
 first frame callback).
 """
 
-CLIENTS = ["program", "program-qt", "program-own", "floor", "baseline"]
+PING_NOTES = """
+ping reply (a second launch of each client, its connection through the ping
+recorder): from the moment a ping to xdg_wm_base came out of mutter's socket
+to the moment the client's pong for it came out of the client's, for every
+ping mutter sent during the stream and its settling; that includes the
+recorder's passing the ping on, the client's wait to read it (behind the
+motions before it) and its dispatch, and leaves out mutter's own wait before
+it writes the ping and after the pong arrives. mutter 43 pings a window on a
+motion that reaches it whenever no ping to it waits, so the stream itself
+makes the pings. p99 - bare: the p99 less the bare client's in the same round.
+late: pings answered more than %d motions later at the sent rate, or not at
+all; mutter counts the motions it passes on, after it has merged those that
+queued up while it was busy, so by the client's side alone only these pings
+can have made it take the pointer from the window until the pong; its own wait
+to read the pong counts there too, and the recorder does not see it. leaves:
+the times mutter took the pointer from the window while the motions went in
+(the pointer stays over it: a leave is the pointer withheld, for whatever
+reason); without ms: the time it spent without the pointer then. handled %%: as above,
+in the recorded run.
+""" % MUTTER_MOTIONS_PER_PING
 
 # The platform each client of the program starts on: Qt's plugin, or the
 # program's own (window/wayland_platform), which reads the socket on the GUI thread.
@@ -64,19 +111,28 @@ class Desktop:
                          "baseline": f"{build}/bench/wayland-baseline"}
         self.injector = Injector(f"{build}/tools/{self.compositor.injector}", f"{work}/injector.log")
         self.gone = []
-        self.clients = list(CLIENTS)
+        self.clients = list(self.compositor.clients)
+        self.streams = [Stream(rate) for rate in options.rates or RATES]
+        self.recorder = None
+        if self.compositor.pings:
+            busy = os.cpu_count() if options.busy is None else options.busy
+            if busy:
+                self.streams.append(Stream(max(stream.rate for stream in self.streams), busy))
+            self.recorder_socket, self.recorder_log = f"{work}/recorded-wayland", f"{work}/pings.log"
 
-    def start(self, name):
+    def start(self, name, display=None):
         # The pointer waits in a corner, outside every window, while the client starts.
         self.injector.move(*self.compositor.corner)
         binary = self.binaries["program" if name.startswith("program") else name]
         env = {"MOUSE_RATE_BENCH_MOTION_SOURCE": "off" if name == "program-qt" else "on"}
         if name in PLATFORMS:
             env["QT_QPA_PLATFORM"] = PLATFORMS[name]
+        if display:
+            env["WAYLAND_DISPLAY"] = display
         return ReportClient(name, [binary], self.work, env)
 
-    def launch(self, name):
-        client = self.start(name)
+    def launch(self, name, display=None):
+        client = self.start(name, display)
         client.wait_for_fact("first_paint_ms")
         time.sleep(0.5)  # the compositor places the window once it knows its size
         return client
@@ -92,8 +148,7 @@ class Desktop:
                 last_words = (client.log_text().splitlines() or ["no message"])[-1]
                 self.clients.remove("program-own")
                 self.gone.append(f"program-own skipped: the program on its own platform showed no window on "
-                                 f"{self.name} (exit status {client.process.poll()}, {last_words}); the platform "
-                                 "declines a compositor that offers no server-side decorations (xdg-decoration)")
+                                 f"{self.name} (exit status {client.process.poll()}, {last_words})")
         finally:
             client.stop()
 
@@ -113,8 +168,10 @@ class Desktop:
                 time.sleep(0.3)  # it reports its first enter only
             else:
                 if not wait_for(5, lambda: len(client.facts("pointer_enter")) > enters):
-                    raise BenchError(f"the pointer at {mx} {my} did not enter {client.name}'s window")
+                    continue  # no enter this time: the next attempt moves in again
                 time.sleep(0.2)
+            if client.fact("pointer_enter") is None:
+                continue
             ex, ey = map(int, client.fact("pointer_enter").split())
             ox, oy = mx - ex, my - ey
             m0 = client.moves()
@@ -124,82 +181,184 @@ class Desktop:
             if client.moves() > m0:
                 return (ox + 8, oy + 256, 340, 56)
             time.sleep(0.5)
-        raise BenchError(f"{client.name}'s window took no move where the pointer entered it")
+        raise BenchError(f"{client.name}'s window took no enter at {mx} {my}, "
+                         "or no move where the pointer entered it")
 
-    def measure(self, client, strip, rate, round_no, samples, cpu_per_round, first_paint):
-        count = int(rate * self.options.seconds)
+    def settled_strip(self, client):
+        """find_strip, until two searches half a second apart agree: mutter
+        may centre a new window after the pointer has found it where it first
+        showed it. The bare clients report their first enter only, so for them
+        the first search stands."""
+        strip = self.find_strip(client)
+        if client.name in ("floor", "baseline"):
+            return strip
+        for _ in range(10):
+            time.sleep(0.5)
+            again = self.find_strip(client)
+            if again == strip:
+                return strip
+            strip = again
+        raise BenchError(f"{client.name}'s window did not stay in one place")
+
+    def measure(self, client, strip, stream, round_no, samples, cpu_per_round, first_paint):
+        count = int(stream.rate * self.options.seconds)
         before = client.moves()
         if before is None:
             return False
-        counters, compositor = proc.Counters(client.pid), proc.Counters(self.compositor_pid)
-        injected, elapsed = self.injector.run(rate, count, strip)
-        client.settle(before + injected)
-        after = client.moves()
-        if after is None:
-            return False
-        cpu, ctx = counters.since()
-        compositor_ns, _ = compositor.since()
-        row = (rate, client.name)
-        cpu_per_round[(round_no, rate, client.name)] = stats.per(cpu, injected, 1e3)
+        with busy_loops(stream.busy):
+            counters, compositor = proc.Counters(client.pid), proc.Counters(self.compositor_pid)
+            injected, elapsed = self.injector.run(stream.rate, count, strip)
+            client.settle(before + injected)
+            after = client.moves()
+            if after is None:
+                return False
+            cpu, ctx = counters.since()
+            compositor_ns, _ = compositor.since()
+            load = float(proc.load_average().split()[0])
+        row = (stream, client.name)
+        cpu_per_round[(round_no, stream, client.name)] = stats.per(cpu, injected, 1e3)
         samples.add(row, "handled", stats.per(100 * (after - before), injected))
         samples.add(row, "sent", injected / elapsed if elapsed > 0 else None)
         samples.add(row, "cpu", stats.per(cpu, injected, 1e3))
         samples.add(row, "ctx", stats.per(ctx, injected))
         samples.add(row, "compositor", stats.per(compositor_ns, injected, 1e3))
         samples.add(row, "paint", first_paint)
-        samples.add(row, "load", float(proc.load_average().split()[0]))
+        samples.add(row, "load", load)
         return True
+
+    def measure_pings(self, client, strip, stream, round_no, samples, p99_per_round):
+        """A stream into a client connected through the ping recorder: the
+        reply times of the pings sent during it and its settling."""
+        before = client.moves()
+        if before is None:
+            return False
+        with busy_loops(stream.busy):
+            start_ns = time.monotonic_ns()
+            injected, elapsed = self.injector.run(stream.rate, int(stream.rate * self.options.seconds), strip)
+            sent_ns = time.monotonic_ns()
+            client.settle(before + injected)
+            after = client.moves()
+            end_ns = time.monotonic_ns()
+        if after is None:
+            return False
+        time.sleep(0.2)  # the pong to the last ping, if it is still on its way
+        # The client's own connection: the newest, as clients run one at a time.
+        records = read_log(self.recorder_log)
+        newest = max((record[1] for record in records), default=None)
+        records = [record for record in records if record[1] == newest]
+        times, unanswered = reply_times(records, start_ns, end_ns)
+        leaves, without_ms = time_without_pointer(records, start_ns, sent_ns)
+        row = (stream, client.name)
+        samples.add(row, "leaves", leaves)
+        samples.add(row, "without ms", without_ms)
+        samples.add(row, "handled recorded", stats.per(100 * (after - before), injected))
+        samples.add(row, "pings", len(times) + unanswered)
+        if times:
+            p99 = stats.percentile(times, 99)
+            p99_per_round[(round_no, stream, client.name)] = p99
+            samples.add(row, "p50", stats.percentile(times, 50))
+            samples.add(row, "p99", p99)
+        late_ms = 1e3 * MUTTER_MOTIONS_PER_PING * elapsed / injected if injected else None
+        if late_ms is not None:
+            samples.add(row, "late", unanswered + sum(1 for ms in times if ms > late_ms))
+        return True
+
+    def start_recorder(self):
+        bench = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+        self.recorder = subprocess.Popen([sys.executable, "-B", "-m", "driver.ping_recorder", self.recorder_socket,
+                                          os.environ["WAYLAND_DISPLAY"], self.recorder_log], cwd=bench)
+        if not wait_for(10, lambda: os.path.exists(self.recorder_socket) or self.recorder.poll() is not None) \
+                or self.recorder.poll() is not None:
+            raise BenchError("the ping recorder did not start")
+
+    def stop_recorder(self):
+        if self.recorder and self.recorder.poll() is None:
+            self.recorder.terminate()
+            self.recorder.wait()
+
+    def run_client(self, name, round_no, measure, *figures):
+        """Launches `name` (through the recorder when `measure` is
+        measure_pings), finds its strip, warms it up and measures every
+        stream; stops at a stream that the client did not live through."""
+        display = self.recorder_socket if measure == self.measure_pings else None
+        client = self.launch(name, display)
+        try:
+            first_paint = float(client.fact("first_paint_ms"))
+            strip = self.settled_strip(client)
+            warm, _ = self.injector.run(1000, 500, strip)  # fonts, caches, first-move paths
+            client.settle(client.moves() + warm)
+            for stream in self.streams:
+                extra = (first_paint,) if measure == self.measure else ()
+                if not measure(client, strip, stream, round_no, *figures, *extra):
+                    # kwin ends the connection of a client that falls too far behind.
+                    last_words = (client.log_text().splitlines() or ["no message"])[-1]
+                    self.gone.append(f"{name} was disconnected in the {stream} Hz stream of round {round_no}: "
+                                     f"exit status {client.process.poll()}, {last_words}")
+                    break
+        finally:
+            client.stop()
 
     def run(self):
         options = self.options
-        rates = options.rates or RATES
-        samples, cpu_per_round = Samples(), {}
+        samples, cpu_per_round, p99_per_round = Samples(), {}, {}
         load_start = proc.load_average()
         self.skip_own_platform_if_it_cannot_start()
-        for round_no in range(1, options.rounds + 1):
-            for name in rotated(self.clients, round_no):
-                client = self.launch(name)
-                try:
-                    first_paint = float(client.fact("first_paint_ms"))
-                    strip = self.find_strip(client)
-                    warm, _ = self.injector.run(1000, 500, strip)  # fonts, caches, first-move paths
-                    client.settle(client.moves() + warm)
-                    for rate in rates:
-                        if not self.measure(client, strip, rate, round_no, samples, cpu_per_round, first_paint):
-                            # kwin ends the connection of a client that falls too far behind.
-                            last_words = (client.log_text().splitlines() or ["no message"])[-1]
-                            self.gone.append(f"{name} was disconnected at {rate} Hz in round {round_no}: "
-                                             f"exit status {client.process.poll()}, {last_words}")
-                            break
-                finally:
-                    client.stop()
-            if not os.path.exists(f"/proc/{self.compositor_pid}"):
-                raise BenchError(f"{self.name} has gone")
+        if self.compositor.pings:
+            self.start_recorder()
+        try:
+            for round_no in range(1, options.rounds + 1):
+                for name in rotated(self.clients, round_no):
+                    self.run_client(name, round_no, self.measure, samples, cpu_per_round)
+                    if self.compositor.pings:
+                        self.run_client(name, round_no, self.measure_pings, samples, p99_per_round)
+                if not os.path.exists(f"/proc/{self.compositor_pid}"):
+                    raise BenchError(f"{self.name} has gone")
+        finally:
+            self.stop_recorder()
         load_end = proc.load_average()
         self.injector.close()
         add_ratios(samples, cpu_per_round, "cpu", "baseline", "ratio")
+        add_ratios(samples, p99_per_round, "p99", "baseline", "p99 - bare", stats.difference)
 
         print_heading(self.heading(), options, options.repo, load_start, load_end)
         for line in self.extra_lines():
             print(line)
         print("Each cell: median (min-max) over the rounds.\n")
-        print_table([("rate", 6), ("client", 11), ("handled %", 20), ("sent Hz", 18), ("CPU us/motion", 20),
-                     ("x bare", 18), ("ctx/motion", 18), ("compositor us/motion", 22), ("first paint ms", 22),
+        busy = [stream.busy for stream in self.streams if stream.busy]
+        if busy:
+            print(f"+N busy: N busy loops (sh, one process each) run through that stream; {os.cpu_count()} cores")
+        print_table([("rate", 15 if busy else 6), ("client", 11), ("handled %", 20), ("sent Hz", 18),
+                     ("CPU us/motion", 20), ("x bare", 18), ("ctx/motion", 18), ("compositor us/motion", 22),
+                     ("first paint ms", 22),
                      ("load (1 min)", 0)],
-                    rate_rows(rates, self.clients, lambda row: [
+                    rate_rows(self.streams, self.clients, lambda row: [
                         samples.cell(row, "handled", 1), samples.cell(row, "sent", 0), samples.cell(row, "cpu", 1),
                         samples.cell(row, "ratio", 2), samples.cell(row, "ctx", 2),
                         samples.cell(row, "compositor", 1), samples.cell(row, "paint", 0),
                         samples.cell(row, "load", 2)]))
+        if self.compositor.pings:
+            print("\nPing reply times, and the pointer taken away; each cell: median (min-max) over the rounds.\n")
+            print_table([("rate", 15), ("client", 11), ("pings", 16), ("p50 ms", 18), ("p99 ms", 20),
+                         ("p99 - bare ms", 22), ("late", 10), ("leaves", 10), ("without ms", 22), ("handled %", 0)],
+                        rate_rows(self.streams, self.clients, lambda row: [
+                            samples.cell(row, "pings", 0), samples.cell(row, "p50", 2), samples.cell(row, "p99", 2),
+                            samples.cell(row, "p99 - bare", 2), samples.cell(row, "late", 0),
+                            samples.cell(row, "leaves", 0), samples.cell(row, "without ms", 0),
+                            samples.cell(row, "handled recorded", 1)]))
         for line in self.gone:
             print(line)
         print_notes(NOTES)
+        if self.compositor.pings:
+            print_notes(PING_NOTES)
 
     def heading(self):
         if self.name == "kwin":
             version = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "kwin-wayland"],
                                      capture_output=True, text=True).stdout or "?"
             return f"kwin {version} (headless, 1280x1024, QPainter compositing)"
+        if self.name == "mutter":
+            version = subprocess.run(["mutter", "--version"], capture_output=True, text=True).stdout.split("\n")[0]
+            return f"{version or 'mutter'} (headless, 640x480)"
         return f"{self.name} (headless)"
 
     def extra_lines(self):
