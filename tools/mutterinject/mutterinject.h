@@ -46,6 +46,9 @@ public:
     RemotePointer& operator=(const RemotePointer&) = delete;
 
     void Sync() override;
+    // Presses or releases `button` (a Linux input code, BTN_LEFT) where the
+    // pointer is; returns once mutter has handled it.
+    void SetButton(int button, bool pressed);
 
 private:
     void SendMotion(int x, int y) override;

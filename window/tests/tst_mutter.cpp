@@ -5,14 +5,18 @@
 // extent by the pointer too. At 125 Hz and 1 kHz every motion is handled
 // once; at 8 kHz mutter withholds the pointer from a window whose answer to its
 // liveness ping comes late, so there only order and no double handling are
-// required, and the share handled is reported.
+// required, and the share handled is reported. On the program's own
+// platform libdecor draws the window's frame, above the client area.
 #include <QEnterEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <linux/input-event-codes.h>
 
 #include "compositor_test.h"
 #include "compositor_test_support.h"
@@ -32,6 +36,17 @@ constexpr QPoint EntryPoint = RestingPoint;
 // Above this rate mutter may withhold motions from a window that answers its
 // liveness ping late.
 constexpr double EveryMotionUpToHz = 1000.0;
+// libdecor's cairo frame: a title bar 24 pixels high right above the client
+// area, ending on the right in a close button 32 pixels wide.
+constexpr int FrameTitleHeight = 24;
+constexpr QPoint FrameCloseButton(form_layout::ClientWidth - 32 / 2, -FrameTitleHeight / 2);
+
+// Qt's plugin draws a frame of its own, partly inside the client area; the
+// program's own platform leaves the frame to libdecor, outside it.
+bool OnQtsPlugin()
+{
+    return QGuiApplication::platformName() == QLatin1String("wayland");
+}
 
 // Enters of the pointer into the form's client area, with where they were.
 class EnterWatch : public QObject
@@ -74,6 +89,28 @@ QByteArray LoadAverage()
     return file.readLine().split(' ').mid(0, 3).join(' ');
 }
 
+// Counts the events of one type that reach `watched`.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject* watched, QEvent::Type type, int& count) : type_(type), count_(count)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == type_)
+            ++count_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int& count_;
+};
+
 TControl* Component(const char* name)
 {
     return Form1->findChild<TControl*>(QLatin1String(name));
@@ -96,6 +133,8 @@ private slots:
     void eachComponentTakesItsMoves();
     void motionsAreHandledOnceInOrder_data() { AddMouseStreamRows(); }
     void motionsAreHandledOnceInOrder();
+    // Last: the window is gone after it.
+    void frameCloseButtonClosesTheWindow();
 
 private:
     void ConnectPointer() override;
@@ -241,17 +280,27 @@ void TestMutter::clientAreaHasTheLayoutsSize_data()
 {
     QTest::addColumn<QPoint>("client");
     QTest::addColumn<bool>("inside");
-    // mutter 43 draws no frames for Wayland windows: Qt 6.4 draws its own
-    // around the client area, and its pointer handling gives the client
-    // area's top row, left column and three right columns and bottom rows to
-    // that frame. Moves there reach no widget.
     const int right = ClientSize.width() - 1, bottom = ClientSize.height() - 1;
-    QTest::newRow("top left, inside Qt's frame") << QPoint(1, 1) << true;
-    QTest::newRow("bottom right, inside Qt's frame") << QPoint(right - 3, bottom - 3) << true;
-    QTest::newRow("top row, Qt's frame") << QPoint(100, 0) << false;
-    QTest::newRow("left column, Qt's frame") << QPoint(0, 100) << false;
-    QTest::newRow("right columns, Qt's frame") << QPoint(right - 2, 100) << false;
-    QTest::newRow("bottom rows, Qt's frame") << QPoint(100, bottom - 2) << false;
+    if (OnQtsPlugin()) {
+        // mutter 43 draws no frames for Wayland windows: Qt 6.4 draws its own
+        // around the client area, and its pointer handling gives the client
+        // area's top row, left column and three right columns and bottom rows
+        // to that frame. Moves there reach no widget.
+        QTest::newRow("top left, inside Qt's frame") << QPoint(1, 1) << true;
+        QTest::newRow("bottom right, inside Qt's frame") << QPoint(right - 3, bottom - 3) << true;
+        QTest::newRow("top row, Qt's frame") << QPoint(100, 0) << false;
+        QTest::newRow("left column, Qt's frame") << QPoint(0, 100) << false;
+        QTest::newRow("right columns, Qt's frame") << QPoint(right - 2, 100) << false;
+        QTest::newRow("bottom rows, Qt's frame") << QPoint(100, bottom - 2) << false;
+    } else {
+        // libdecor's frame is surfaces of its own above the client area: the
+        // client area is the window's to its edges, and moves over the
+        // frame reach no widget.
+        QTest::newRow("top left corner") << QPoint(0, 0) << true;
+        QTest::newRow("bottom right corner") << QPoint(right, bottom) << true;
+        QTest::newRow("title bar") << QPoint(100, -FrameTitleHeight / 2) << false;
+        QTest::newRow("close button") << FrameCloseButton << false;
+    }
     QTest::newRow("right of the client area") << QPoint(right + 1, 100) << false;
     QTest::newRow("below the client area") << QPoint(100, bottom + 1) << false;
 }
@@ -342,6 +391,23 @@ void TestMutter::motionsAreHandledOnceInOrder()
           LoadAverage().constData());
     if (everyOne)
         QCOMPARE(counting_counter::Reads, count);
+}
+
+// A click on the frame's close button closes the window, as closing it
+// anywhere else does: the program then ends with status 0.
+void TestMutter::frameCloseButtonClosesTheWindow()
+{
+    if (OnQtsPlugin())
+        QSKIP("Qt's plugin draws a frame of its own, with its buttons elsewhere");
+    int closes = 0;
+    EventCounter closeEvents(Form1, QEvent::Close, closes);
+    pointer_->MoveTo(OnScreen(FrameCloseButton).x(), OnScreen(FrameCloseButton).y());
+    QTest::qWait(100);  // libdecor's frame takes up the pointer
+    QVERIFY(Form1->isVisible());
+    pointer_->SetButton(BTN_LEFT, true);
+    pointer_->SetButton(BTN_LEFT, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!Form1->isVisible(), WaitMs);
+    QCOMPARE(closes, 1);
 }
 
 int main(int argc, char** argv)
