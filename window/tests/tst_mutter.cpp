@@ -6,11 +6,17 @@
 // once; at 8 kHz mutter withholds the pointer from a window whose answer to its
 // liveness ping comes late, so there only order and no double handling are
 // required, and the share handled is reported. On the program's own
-// platform libdecor draws the window's frame, above the client area.
+// platform libdecor draws the window's frame, above the client area. The
+// error box of a failed move closes on a key of the session's keyboard.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QEnterEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -21,6 +27,7 @@
 #include "compositor_test.h"
 #include "compositor_test_support.h"
 #include "counting_counter.h"
+#include "move_meter.h"
 #include "mutterinject.h"
 #include "tcontrol.h"
 #include "tform1.h"
@@ -133,6 +140,8 @@ private slots:
     void eachComponentTakesItsMoves();
     void motionsAreHandledOnceInOrder_data() { AddMouseStreamRows(); }
     void motionsAreHandledOnceInOrder();
+    void errorBoxIsADialogOfTheWindowAndClosesOnKey_data();
+    void errorBoxIsADialogOfTheWindowAndClosesOnKey();
     // Last: the window is gone after it.
     void frameCloseButtonClosesTheWindow();
 
@@ -157,6 +166,9 @@ private:
     std::unique_ptr<EnterWatch> enters_;
     QPoint outside_;  // a spot on the monitor outside the window
     std::vector<QPoint> handled_;  // positions of the form's moves
+    // Spots on the window's bottom row, a new one each time: each is a move.
+    QPoint FreshPoint() { return QPoint(8 + 2 * ++freshPoints_, form_layout::ClientHeight - 8); }
+    int freshPoints_ = 0;
 };
 
 std::optional<QPoint> TestMutter::EnterAt(QPoint screen)
@@ -391,6 +403,92 @@ void TestMutter::motionsAreHandledOnceInOrder()
           LoadAverage().constData());
     if (everyOne)
         QCOMPARE(counting_counter::Reads, count);
+}
+
+void TestMutter::errorBoxIsADialogOfTheWindowAndClosesOnKey_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << KEY_ENTER;
+    QTest::newRow("Space") << KEY_SPACE;
+}
+
+void TestMutter::errorBoxIsADialogOfTheWindowAndClosesOnKey()
+{
+    QFETCH(int, key);
+    struct Seen {
+        QMessageBox* box = nullptr;
+        bool transientOfForm = false;
+        bool answered = false;
+        QString failure;
+    } seen;
+    QDeadlineTimer deadline(WaitMs);
+    // The box runs its own event loop; this timer watches and answers it from inside.
+    QTimer watcher;
+    watcher.setInterval(50);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        if (seen.box == nullptr) {
+            seen.box = box;
+            seen.transientOfForm = box->windowHandle()->transientParent() == Form1->windowHandle();
+            CounterFrequency = counting_counter::Frequency;
+        }
+        if (deadline.hasExpired()) {  // never left open: the test goes on and fails
+            if (seen.failure.isEmpty())
+                seen.failure = seen.answered ? QStringLiteral("the key did not close the box")
+                                             : QStringLiteral("the box was not shown with the keyboard's focus");
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+        // Answered once it has the keyboard.
+        if (seen.answered || QGuiApplication::focusWindow() != box->windowHandle())
+            return;
+        seen.answered = true;
+        try {
+            pointer_->SetKey(key, true);
+            pointer_->SetKey(key, false);
+        } catch (const std::exception& error) {
+            seen.failure = QString::fromLocal8Bit(error.what());
+        }
+    });
+
+    // The window has the keyboard, as after a click: GNOME gives a new window
+    // of a program the focus only when that program has it. A first key on
+    // the session's keyboard joins the keyboard to the seat, and no window
+    // gets it.
+    MovePointer(OnScreen(FreshPoint()));
+    pointer_->SetButton(BTN_LEFT, true);
+    pointer_->SetButton(BTN_LEFT, false);
+    pointer_->SetKey(KEY_LEFTSHIFT, true);
+    pointer_->SetKey(KEY_LEFTSHIFT, false);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), Form1->windowHandle(), WaitMs);
+    watcher.start();
+
+    // After a move handled on the window, the next move's interval divides
+    // by zero: its handler throws.
+    counting_counter::Reads = 0;
+    MovePointer(OnScreen(FreshPoint()));
+    MovePointer(OnScreen(FreshPoint()));
+    QTRY_VERIFY_WITH_TIMEOUT(counting_counter::Reads >= 1, WaitMs);
+    WaitUntilQuiet();
+    CounterFrequency = 0;
+    MovePointer(OnScreen(FreshPoint()));
+    QTRY_VERIFY_WITH_TIMEOUT(seen.box != nullptr, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, WaitMs + 2'000);
+    watcher.stop();
+    CounterFrequency = counting_counter::Frequency;
+    QVERIFY2(seen.failure.isEmpty(), qPrintable(seen.failure));
+    QVERIFY(seen.transientOfForm);
+
+    // The window goes on: the next moves are measured from a fresh start.
+    MovePointer(OnScreen(FreshPoint()));
+    WaitUntilQuiet();
+    StartMeter();
+    Component("Label1")->setCaption(QStringLiteral("25"));
+    Component("Label2")->setCaption(QStringLiteral("40"));
+    counting_counter::Reads = 0;
+    ExpectFirstMoveChangesNothingSecondSetsBoth(OnScreen(FreshPoint()));
 }
 
 // A click on the frame's close button closes the window, as closing it
