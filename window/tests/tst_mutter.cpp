@@ -7,7 +7,8 @@
 // liveness ping comes late, so there only order and no double handling are
 // required, and the share handled is reported. On the program's own
 // platform libdecor draws the window's frame, above the client area. The
-// error box of a failed move closes on a key of the session's keyboard.
+// error box of a failed move closes on a key of the session's keyboard and
+// on a click on its OK button.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -123,7 +124,12 @@ TControl* Component(const char* name)
     return Form1->findChild<TControl*>(QLatin1String(name));
 }
 
+// How the test answers the error box: a key, or a click on its OK button.
+enum class Answer { Enter, Space, Click };
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Answer)
 
 class TestMutter : public CompositorTest
 {
@@ -140,8 +146,8 @@ private slots:
     void eachComponentTakesItsMoves();
     void motionsAreHandledOnceInOrder_data() { AddMouseStreamRows(); }
     void motionsAreHandledOnceInOrder();
-    void errorBoxIsADialogOfTheWindowAndClosesOnKey_data();
-    void errorBoxIsADialogOfTheWindowAndClosesOnKey();
+    void errorBoxIsADialogOfTheWindowAndClosesOnAnswer_data();
+    void errorBoxIsADialogOfTheWindowAndClosesOnAnswer();
     // Last: the window is gone after it.
     void frameCloseButtonClosesTheWindow();
 
@@ -159,6 +165,10 @@ private:
     // if it did.
     std::optional<QPoint> EnterAt(QPoint screen);
     std::optional<QPoint> FindClientArea();
+    // Where the client area of `dialog` is, found as the form's is: mutter
+    // shows a dialog at the monitor's corner first and may centre it on the
+    // form later.
+    std::optional<QPoint> FindDialog(QWidget* dialog);
     // Finds the client area and waits until it stays where it was found.
     bool Locate();
 
@@ -202,6 +212,35 @@ std::optional<QPoint> TestMutter::FindClientArea()
                 if (const std::optional<QPoint> client = EnterAt(screen))
                     return screen - *client;
             }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QPoint> TestMutter::FindDialog(QWidget* dialog)
+{
+    EnterWatch watch(dialog);
+    const auto enteredFrom = [&](QPoint screen) -> std::optional<QPoint> {
+        pointer_->MoveTo(outside_.x(), outside_.y());
+        QTest::qWait(50);
+        watch.Forget();
+        pointer_->MoveTo(screen.x(), screen.y());
+        for (int waited = 0; waited < 400 && !watch.Entered(); waited += 5)
+            QTest::qWait(5);
+        if (!watch.Entered())
+            return std::nullopt;
+        return screen - *watch.Entered();
+    };
+    const QPoint corner(40, 60);  // inside the dialog's client area behind any frame at the corner
+    const QPoint overForm = OnScreen(QPoint(ClientSize.width() / 2, ClientSize.height() / 2));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        for (const QPoint spot : {corner, overForm}) {
+            const std::optional<QPoint> origin = enteredFrom(spot);
+            if (!origin)
+                continue;
+            QTest::qWait(300);
+            if (enteredFrom(spot) == origin)
+                return origin;
         }
     }
     return std::nullopt;
@@ -405,16 +444,17 @@ void TestMutter::motionsAreHandledOnceInOrder()
         QCOMPARE(counting_counter::Reads, count);
 }
 
-void TestMutter::errorBoxIsADialogOfTheWindowAndClosesOnKey_data()
+void TestMutter::errorBoxIsADialogOfTheWindowAndClosesOnAnswer_data()
 {
-    QTest::addColumn<int>("key");
-    QTest::newRow("Enter") << KEY_ENTER;
-    QTest::newRow("Space") << KEY_SPACE;
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("Enter") << Answer::Enter;
+    QTest::newRow("Space") << Answer::Space;
+    QTest::newRow("click on OK") << Answer::Click;
 }
 
-void TestMutter::errorBoxIsADialogOfTheWindowAndClosesOnKey()
+void TestMutter::errorBoxIsADialogOfTheWindowAndClosesOnAnswer()
 {
-    QFETCH(int, key);
+    QFETCH(Answer, answer);
     struct Seen {
         QMessageBox* box = nullptr;
         bool transientOfForm = false;
@@ -436,7 +476,7 @@ void TestMutter::errorBoxIsADialogOfTheWindowAndClosesOnKey()
         }
         if (deadline.hasExpired()) {  // never left open: the test goes on and fails
             if (seen.failure.isEmpty())
-                seen.failure = seen.answered ? QStringLiteral("the key did not close the box")
+                seen.failure = seen.answered ? QStringLiteral("the answer did not close the box")
                                              : QStringLiteral("the box was not shown with the keyboard's focus");
             box->button(QMessageBox::Ok)->click();
             return;
@@ -446,8 +486,27 @@ void TestMutter::errorBoxIsADialogOfTheWindowAndClosesOnKey()
             return;
         seen.answered = true;
         try {
-            pointer_->SetKey(key, true);
-            pointer_->SetKey(key, false);
+            switch (answer) {
+            case Answer::Enter:
+                pointer_->SetKey(KEY_ENTER, true);
+                pointer_->SetKey(KEY_ENTER, false);
+                break;
+            case Answer::Space:
+                pointer_->SetKey(KEY_SPACE, true);
+                pointer_->SetKey(KEY_SPACE, false);
+                break;
+            case Answer::Click:
+                if (const std::optional<QPoint> origin = FindDialog(box)) {
+                    const QAbstractButton* ok = box->button(QMessageBox::Ok);
+                    const QPoint okOnScreen = *origin + ok->mapTo(box, ok->rect().center());
+                    pointer_->MoveTo(okOnScreen.x(), okOnScreen.y());
+                    pointer_->SetButton(BTN_LEFT, true);
+                    pointer_->SetButton(BTN_LEFT, false);
+                } else {
+                    seen.failure = QStringLiteral("the pointer entered the box nowhere");
+                }
+                break;
+            }
         } catch (const std::exception& error) {
             seen.failure = QString::fromLocal8Bit(error.what());
         }
