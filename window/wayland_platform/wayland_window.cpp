@@ -29,6 +29,15 @@ int SizeLimit(int qtSize)
     return qtSize >= QWINDOWSIZE_MAX ? 0 : qtSize;
 }
 
+// The desktop entry's name, so the desktop finds the icon and the launcher.
+QByteArray AppId()
+{
+    QString appId = QGuiApplication::desktopFileName();
+    if (appId.endsWith(QLatin1String(".desktop")))
+        appId.chop(8);
+    return appId.toUtf8();
+}
+
 QRegion Scaled(const QRegion& region, int scale)
 {
     if (scale == 1)
@@ -143,12 +152,8 @@ void Window::ShowTopLevel()
     toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
     xdg_toplevel_add_listener(toplevel_, &ToplevelListener, this);
     setWindowTitle(window()->title());
-    // The desktop entry's name, so the desktop finds the icon and the launcher.
-    QString appId = QGuiApplication::desktopFileName();
-    if (appId.endsWith(QLatin1String(".desktop")))
-        appId.chop(8);
-    if (!appId.isEmpty())
-        xdg_toplevel_set_app_id(toplevel_, appId.toUtf8().constData());
+    if (const QByteArray appId = AppId(); !appId.isEmpty())
+        xdg_toplevel_set_app_id(toplevel_, appId.constData());
     if (const QWindow* transientParent = window()->transientParent())
         if (auto* parent = static_cast<Window*>(transientParent->handle()); parent != nullptr && parent->toplevel_)
             xdg_toplevel_set_parent(toplevel_, parent->toplevel_);
@@ -170,11 +175,8 @@ void Window::ShowFramedTopLevel()
     if (frame_ == nullptr)
         return;  // libdecor has failed and reported why: the program is ending
     setWindowTitle(window()->title());
-    QString appId = QGuiApplication::desktopFileName();
-    if (appId.endsWith(QLatin1String(".desktop")))
-        appId.chop(8);
-    if (!appId.isEmpty())
-        libdecor_frame_set_app_id(frame_, appId.toUtf8().constData());
+    if (const QByteArray appId = AppId(); !appId.isEmpty())
+        libdecor_frame_set_app_id(frame_, appId.constData());
     if (const QWindow* transientParent = window()->transientParent())
         if (auto* parent = static_cast<Window*>(transientParent->handle()); parent != nullptr && parent->frame_)
             libdecor_frame_set_parent(frame_, parent->frame_);
