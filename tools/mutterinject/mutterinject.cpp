@@ -186,6 +186,24 @@ void RemotePointer::SendMotion(int x, int y)
         throw std::runtime_error("lost the session bus");
 }
 
+void RemotePointer::SetButton(int button, bool pressed)
+{
+    Message call = NewCall(RemoteDesktopName, session_, RemoteSessionInterface, "NotifyPointerButton");
+    const dbus_int32_t code = button;
+    const dbus_bool_t state = pressed;
+    dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &code, DBUS_TYPE_BOOLEAN, &state, DBUS_TYPE_INVALID);
+    Call(bus_, call, "mutter refused a button");
+}
+
+void RemotePointer::SetKey(int key, bool pressed)
+{
+    Message call = NewCall(RemoteDesktopName, session_, RemoteSessionInterface, "NotifyKeyboardKeycode");
+    const dbus_uint32_t code = key;
+    const dbus_bool_t state = pressed;
+    dbus_message_append_args(call.get(), DBUS_TYPE_UINT32, &code, DBUS_TYPE_BOOLEAN, &state, DBUS_TYPE_INVALID);
+    Call(bus_, call, "mutter refused a key");
+}
+
 void RemotePointer::Sync()
 {
     // mutter handles one connection's calls in order: once this one is

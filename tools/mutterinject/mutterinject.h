@@ -46,6 +46,13 @@ public:
     RemotePointer& operator=(const RemotePointer&) = delete;
 
     void Sync() override;
+    // Presses or releases `button` (a Linux input code, BTN_LEFT) where the
+    // pointer is; returns once mutter has handled it.
+    void SetButton(int button, bool pressed);
+    // Presses or releases `key` (a Linux input code, KEY_ENTER) on the
+    // session's keyboard, for the window that has the focus; returns once
+    // mutter has handled it.
+    void SetKey(int key, bool pressed);
 
 private:
     void SendMotion(int x, int y) override;

@@ -5,18 +5,30 @@
 // extent by the pointer too. At 125 Hz and 1 kHz every motion is handled
 // once; at 8 kHz mutter withholds the pointer from a window whose answer to its
 // liveness ping comes late, so there only order and no double handling are
-// required, and the share handled is reported.
+// required, and the share handled is reported. On the program's own
+// platform libdecor draws the window's frame, above the client area. The
+// error box of a failed move closes on a key of the session's keyboard and
+// on a click on its OK button.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QEnterEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include <linux/input-event-codes.h>
+
 #include "compositor_test.h"
 #include "compositor_test_support.h"
 #include "counting_counter.h"
+#include "move_meter.h"
 #include "mutterinject.h"
 #include "tcontrol.h"
 #include "tform1.h"
@@ -32,6 +44,17 @@ constexpr QPoint EntryPoint = RestingPoint;
 // Above this rate mutter may withhold motions from a window that answers its
 // liveness ping late.
 constexpr double EveryMotionUpToHz = 1000.0;
+// libdecor's cairo frame: a title bar 24 pixels high right above the client
+// area, ending on the right in a close button 32 pixels wide.
+constexpr int FrameTitleHeight = 24;
+constexpr QPoint FrameCloseButton(form_layout::ClientWidth - 32 / 2, -FrameTitleHeight / 2);
+
+// Qt's plugin draws a frame of its own, partly inside the client area; the
+// program's own platform leaves the frame to libdecor, outside it.
+bool OnQtsPlugin()
+{
+    return QGuiApplication::platformName() == QLatin1String("wayland");
+}
 
 // Enters of the pointer into the form's client area, with where they were.
 class EnterWatch : public QObject
@@ -74,12 +97,39 @@ QByteArray LoadAverage()
     return file.readLine().split(' ').mid(0, 3).join(' ');
 }
 
+// Counts the events of one type that reach `watched`.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject* watched, QEvent::Type type, int& count) : type_(type), count_(count)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == type_)
+            ++count_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int& count_;
+};
+
 TControl* Component(const char* name)
 {
     return Form1->findChild<TControl*>(QLatin1String(name));
 }
 
+// How the test answers the error box: a key, or a click on its OK button.
+enum class Answer { Enter, Space, Click };
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Answer)
 
 class TestMutter : public CompositorTest
 {
@@ -96,6 +146,10 @@ private slots:
     void eachComponentTakesItsMoves();
     void motionsAreHandledOnceInOrder_data() { AddMouseStreamRows(); }
     void motionsAreHandledOnceInOrder();
+    void errorBoxIsADialogOfTheWindowAndClosesOnAnswer_data();
+    void errorBoxIsADialogOfTheWindowAndClosesOnAnswer();
+    // Last: the window is gone after it.
+    void frameCloseButtonClosesTheWindow();
 
 private:
     void ConnectPointer() override;
@@ -111,6 +165,10 @@ private:
     // if it did.
     std::optional<QPoint> EnterAt(QPoint screen);
     std::optional<QPoint> FindClientArea();
+    // Where the client area of `dialog` is, found as the form's is: mutter
+    // shows a dialog at the monitor's corner first and may centre it on the
+    // form later.
+    std::optional<QPoint> FindDialog(QWidget* dialog);
     // Finds the client area and waits until it stays where it was found.
     bool Locate();
 
@@ -118,6 +176,9 @@ private:
     std::unique_ptr<EnterWatch> enters_;
     QPoint outside_;  // a spot on the monitor outside the window
     std::vector<QPoint> handled_;  // positions of the form's moves
+    // Spots on the window's bottom row, a new one each time: each is a move.
+    QPoint FreshPoint() { return QPoint(8 + 2 * ++freshPoints_, form_layout::ClientHeight - 8); }
+    int freshPoints_ = 0;
 };
 
 std::optional<QPoint> TestMutter::EnterAt(QPoint screen)
@@ -151,6 +212,35 @@ std::optional<QPoint> TestMutter::FindClientArea()
                 if (const std::optional<QPoint> client = EnterAt(screen))
                     return screen - *client;
             }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QPoint> TestMutter::FindDialog(QWidget* dialog)
+{
+    EnterWatch watch(dialog);
+    const auto enteredFrom = [&](QPoint screen) -> std::optional<QPoint> {
+        pointer_->MoveTo(outside_.x(), outside_.y());
+        QTest::qWait(50);
+        watch.Forget();
+        pointer_->MoveTo(screen.x(), screen.y());
+        for (int waited = 0; waited < 400 && !watch.Entered(); waited += 5)
+            QTest::qWait(5);
+        if (!watch.Entered())
+            return std::nullopt;
+        return screen - *watch.Entered();
+    };
+    const QPoint corner(40, 60);  // inside the dialog's client area behind any frame at the corner
+    const QPoint overForm = OnScreen(QPoint(ClientSize.width() / 2, ClientSize.height() / 2));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        for (const QPoint spot : {corner, overForm}) {
+            const std::optional<QPoint> origin = enteredFrom(spot);
+            if (!origin)
+                continue;
+            QTest::qWait(300);
+            if (enteredFrom(spot) == origin)
+                return origin;
         }
     }
     return std::nullopt;
@@ -241,17 +331,27 @@ void TestMutter::clientAreaHasTheLayoutsSize_data()
 {
     QTest::addColumn<QPoint>("client");
     QTest::addColumn<bool>("inside");
-    // mutter 43 draws no frames for Wayland windows: Qt 6.4 draws its own
-    // around the client area, and its pointer handling gives the client
-    // area's top row, left column and three right columns and bottom rows to
-    // that frame. Moves there reach no widget.
     const int right = ClientSize.width() - 1, bottom = ClientSize.height() - 1;
-    QTest::newRow("top left, inside Qt's frame") << QPoint(1, 1) << true;
-    QTest::newRow("bottom right, inside Qt's frame") << QPoint(right - 3, bottom - 3) << true;
-    QTest::newRow("top row, Qt's frame") << QPoint(100, 0) << false;
-    QTest::newRow("left column, Qt's frame") << QPoint(0, 100) << false;
-    QTest::newRow("right columns, Qt's frame") << QPoint(right - 2, 100) << false;
-    QTest::newRow("bottom rows, Qt's frame") << QPoint(100, bottom - 2) << false;
+    if (OnQtsPlugin()) {
+        // mutter 43 draws no frames for Wayland windows: Qt 6.4 draws its own
+        // around the client area, and its pointer handling gives the client
+        // area's top row, left column and three right columns and bottom rows
+        // to that frame. Moves there reach no widget.
+        QTest::newRow("top left, inside Qt's frame") << QPoint(1, 1) << true;
+        QTest::newRow("bottom right, inside Qt's frame") << QPoint(right - 3, bottom - 3) << true;
+        QTest::newRow("top row, Qt's frame") << QPoint(100, 0) << false;
+        QTest::newRow("left column, Qt's frame") << QPoint(0, 100) << false;
+        QTest::newRow("right columns, Qt's frame") << QPoint(right - 2, 100) << false;
+        QTest::newRow("bottom rows, Qt's frame") << QPoint(100, bottom - 2) << false;
+    } else {
+        // libdecor's frame is surfaces of its own above the client area: the
+        // client area is the window's to its edges, and moves over the
+        // frame reach no widget.
+        QTest::newRow("top left corner") << QPoint(0, 0) << true;
+        QTest::newRow("bottom right corner") << QPoint(right, bottom) << true;
+        QTest::newRow("title bar") << QPoint(100, -FrameTitleHeight / 2) << false;
+        QTest::newRow("close button") << FrameCloseButton << false;
+    }
     QTest::newRow("right of the client area") << QPoint(right + 1, 100) << false;
     QTest::newRow("below the client area") << QPoint(100, bottom + 1) << false;
 }
@@ -342,6 +442,129 @@ void TestMutter::motionsAreHandledOnceInOrder()
           LoadAverage().constData());
     if (everyOne)
         QCOMPARE(counting_counter::Reads, count);
+}
+
+void TestMutter::errorBoxIsADialogOfTheWindowAndClosesOnAnswer_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("Enter") << Answer::Enter;
+    QTest::newRow("Space") << Answer::Space;
+    QTest::newRow("click on OK") << Answer::Click;
+}
+
+void TestMutter::errorBoxIsADialogOfTheWindowAndClosesOnAnswer()
+{
+    QFETCH(Answer, answer);
+    struct Seen {
+        QMessageBox* box = nullptr;
+        bool transientOfForm = false;
+        bool answered = false;
+        QString failure;
+    } seen;
+    QDeadlineTimer deadline(WaitMs);
+    // The box runs its own event loop; this timer watches and answers it from inside.
+    QTimer watcher;
+    watcher.setInterval(50);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        if (seen.box == nullptr) {
+            seen.box = box;
+            seen.transientOfForm = box->windowHandle()->transientParent() == Form1->windowHandle();
+            CounterFrequency = counting_counter::Frequency;
+        }
+        if (deadline.hasExpired()) {  // never left open: the test goes on and fails
+            if (seen.failure.isEmpty())
+                seen.failure = seen.answered ? QStringLiteral("the answer did not close the box")
+                                             : QStringLiteral("the box was not shown with the keyboard's focus");
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+        // Answered once it has the keyboard.
+        if (seen.answered || QGuiApplication::focusWindow() != box->windowHandle())
+            return;
+        seen.answered = true;
+        try {
+            switch (answer) {
+            case Answer::Enter:
+                pointer_->SetKey(KEY_ENTER, true);
+                pointer_->SetKey(KEY_ENTER, false);
+                break;
+            case Answer::Space:
+                pointer_->SetKey(KEY_SPACE, true);
+                pointer_->SetKey(KEY_SPACE, false);
+                break;
+            case Answer::Click:
+                if (const std::optional<QPoint> origin = FindDialog(box)) {
+                    const QAbstractButton* ok = box->button(QMessageBox::Ok);
+                    const QPoint okOnScreen = *origin + ok->mapTo(box, ok->rect().center());
+                    pointer_->MoveTo(okOnScreen.x(), okOnScreen.y());
+                    pointer_->SetButton(BTN_LEFT, true);
+                    pointer_->SetButton(BTN_LEFT, false);
+                } else {
+                    seen.failure = QStringLiteral("the pointer entered the box nowhere");
+                }
+                break;
+            }
+        } catch (const std::exception& error) {
+            seen.failure = QString::fromLocal8Bit(error.what());
+        }
+    });
+
+    // The window has the keyboard, as after a click: GNOME gives a new window
+    // of a program the focus only when that program has it. A first key on
+    // the session's keyboard joins the keyboard to the seat, and no window
+    // gets it.
+    MovePointer(OnScreen(FreshPoint()));
+    pointer_->SetButton(BTN_LEFT, true);
+    pointer_->SetButton(BTN_LEFT, false);
+    pointer_->SetKey(KEY_LEFTSHIFT, true);
+    pointer_->SetKey(KEY_LEFTSHIFT, false);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), Form1->windowHandle(), WaitMs);
+    watcher.start();
+
+    // After a move handled on the window, the next move's interval divides
+    // by zero: its handler throws.
+    counting_counter::Reads = 0;
+    MovePointer(OnScreen(FreshPoint()));
+    MovePointer(OnScreen(FreshPoint()));
+    QTRY_VERIFY_WITH_TIMEOUT(counting_counter::Reads >= 1, WaitMs);
+    WaitUntilQuiet();
+    CounterFrequency = 0;
+    MovePointer(OnScreen(FreshPoint()));
+    QTRY_VERIFY_WITH_TIMEOUT(seen.box != nullptr, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, WaitMs + 2'000);
+    watcher.stop();
+    CounterFrequency = counting_counter::Frequency;
+    QVERIFY2(seen.failure.isEmpty(), qPrintable(seen.failure));
+    QVERIFY(seen.transientOfForm);
+
+    // The window goes on: the next moves are measured from a fresh start.
+    MovePointer(OnScreen(FreshPoint()));
+    WaitUntilQuiet();
+    StartMeter();
+    Component("Label1")->setCaption(QStringLiteral("25"));
+    Component("Label2")->setCaption(QStringLiteral("40"));
+    counting_counter::Reads = 0;
+    ExpectFirstMoveChangesNothingSecondSetsBoth(OnScreen(FreshPoint()));
+}
+
+// A click on the frame's close button closes the window, as closing it
+// anywhere else does: the program then ends with status 0.
+void TestMutter::frameCloseButtonClosesTheWindow()
+{
+    if (OnQtsPlugin())
+        QSKIP("Qt's plugin draws a frame of its own, with its buttons elsewhere");
+    int closes = 0;
+    EventCounter closeEvents(Form1, QEvent::Close, closes);
+    pointer_->MoveTo(OnScreen(FrameCloseButton).x(), OnScreen(FrameCloseButton).y());
+    QTest::qWait(100);  // libdecor's frame takes up the pointer
+    QVERIFY(Form1->isVisible());
+    pointer_->SetButton(BTN_LEFT, true);
+    pointer_->SetButton(BTN_LEFT, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!Form1->isVisible(), WaitMs);
+    QCOMPARE(closes, 1);
 }
 
 int main(int argc, char** argv)

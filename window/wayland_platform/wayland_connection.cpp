@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "client_decorations.h"
 #include "display_exit.h"
 #include "wayland_keyboard.h"
 #include "wayland_pointer.h"
@@ -34,11 +35,15 @@ std::unique_ptr<Connection> Connection::Open()
             return nullptr;
     if (connection->compositor_ == nullptr || connection->shm_ == nullptr || connection->wmBase_ == nullptr)
         return nullptr;
-    // The transport draws no decorations of its own: where the compositor
-    // draws none either (GNOME), Qt's own plugin, which draws a frame with a
-    // close button, is the better choice.
-    if (connection->decorationManager_ == nullptr)
-        return nullptr;
+    // Where the compositor draws no decorations (GNOME), libdecor draws them.
+    // It starts here, while nothing else reads the connection: it waits for
+    // the compositor's answers. Without a plugin to draw a frame, Qt's own
+    // plugin, which draws one, is the better choice.
+    if (connection->decorationManager_ == nullptr) {
+        connection->clientDecorations_ = ClientDecorations::Open(display);
+        if (connection->clientDecorations_ == nullptr)
+            return nullptr;
+    }
     return connection;
 }
 
@@ -53,6 +58,7 @@ Connection::~Connection()
     notifier_.reset();
     pointer_.reset();
     keyboard_.reset();
+    clientDecorations_.reset();
     // Screens Qt was told of are Qt's to delete; the others are ours.
     for (const Output& output : outputs_) {
         if (output.announced)

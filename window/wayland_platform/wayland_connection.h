@@ -4,7 +4,8 @@
 // of the one thread; requests go out before the event loop sleeps. The
 // globals the transport uses are bound here, and each output is a screen.
 // A connection that breaks, or a protocol error, ends the program with one
-// line on stderr and exit status 1.
+// line on stderr and exit status 1. Where the compositor draws no window
+// frames, libdecor draws them (client_decorations.h).
 #pragma once
 
 #include <QObject>
@@ -22,6 +23,7 @@ class QSocketNotifier;
 
 namespace wayland_platform {
 
+class ClientDecorations;
 class Keyboard;
 class Pointer;
 class Screen;
@@ -32,8 +34,8 @@ class Connection final : public QObject
 
 public:
     // Null when there is no compositor or it lacks what the transport needs
-    // (a compositor, shared memory, xdg-shell, server-side decorations); Qt
-    // then tries the next platform.
+    // (a compositor, shared memory, xdg-shell, and decorations drawn by the
+    // compositor or else by libdecor); Qt then tries the next platform.
     static std::unique_ptr<Connection> Open();
     ~Connection() override;
 
@@ -52,6 +54,8 @@ public:
     wl_shm* shm() const { return shm_; }
     xdg_wm_base* wmBase() const { return wmBase_; }
     zxdg_decoration_manager_v1* decorationManager() const { return decorationManager_; }
+    // libdecor, where the compositor draws no decorations; null where it does.
+    ClientDecorations* clientDecorations() const { return clientDecorations_.get(); }
     Pointer* pointer() const { return pointer_.get(); }
     Keyboard* keyboard() const { return keyboard_.get(); }
     // The modifiers held, as the keyboard last reported them.
@@ -88,6 +92,7 @@ private:
     wl_shm* shm_ = nullptr;
     xdg_wm_base* wmBase_ = nullptr;
     zxdg_decoration_manager_v1* decorationManager_ = nullptr;
+    std::unique_ptr<ClientDecorations> clientDecorations_;
     wl_seat* seat_ = nullptr;
     std::unique_ptr<Pointer> pointer_;
     std::unique_ptr<Keyboard> keyboard_;

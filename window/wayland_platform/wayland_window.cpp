@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <libdecor.h>
+
+#include "client_decorations.h"
 #include "wayland_connection.h"
 #include "wayland_keyboard.h"
 #include "wayland_pointer.h"
@@ -24,6 +27,15 @@ const char* const SurfaceTag = "mouse-update-rate window";
 int SizeLimit(int qtSize)
 {
     return qtSize >= QWINDOWSIZE_MAX ? 0 : qtSize;
+}
+
+// The desktop entry's name, so the desktop finds the icon and the launcher.
+QByteArray AppId()
+{
+    QString appId = QGuiApplication::desktopFileName();
+    if (appId.endsWith(QLatin1String(".desktop")))
+        appId.chop(8);
+    return appId.toUtf8();
 }
 
 QRegion Scaled(const QRegion& region, int scale)
@@ -53,6 +65,14 @@ void CopyPixels(const QImage& source, QPoint sourceOrigin, QImage& target, const
 const wl_surface_listener Window::SurfaceListener = {OnSurfaceEnter, OnSurfaceLeave};
 const xdg_surface_listener Window::XdgSurfaceListener = {OnXdgSurfaceConfigure};
 const xdg_toplevel_listener Window::ToplevelListener = {OnToplevelConfigure, OnToplevelClose, nullptr, nullptr};
+libdecor_frame_interface Window::FrameInterface = [] {
+    libdecor_frame_interface listener{};  // its reserved slots null
+    listener.configure = OnFrameConfigure;
+    listener.close = OnFrameClose;
+    listener.commit = OnFrameCommit;
+    listener.dismiss_popup = OnFrameDismissPopup;
+    return listener;
+}();
 
 Window::Window(QWindow* window, Connection& connection) : QPlatformWindow(window), connection_(connection)
 {
@@ -123,17 +143,17 @@ void Window::setVisible(bool visible)
 
 void Window::ShowTopLevel()
 {
+    if (connection_.clientDecorations() != nullptr) {
+        ShowFramedTopLevel();
+        return;
+    }
     xdgSurface_ = xdg_wm_base_get_xdg_surface(connection_.wmBase(), surface_);
     xdg_surface_add_listener(xdgSurface_, &XdgSurfaceListener, this);
     toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
     xdg_toplevel_add_listener(toplevel_, &ToplevelListener, this);
     setWindowTitle(window()->title());
-    // The desktop entry's name, so the desktop finds the icon and the launcher.
-    QString appId = QGuiApplication::desktopFileName();
-    if (appId.endsWith(QLatin1String(".desktop")))
-        appId.chop(8);
-    if (!appId.isEmpty())
-        xdg_toplevel_set_app_id(toplevel_, appId.toUtf8().constData());
+    if (const QByteArray appId = AppId(); !appId.isEmpty())
+        xdg_toplevel_set_app_id(toplevel_, appId.constData());
     if (const QWindow* transientParent = window()->transientParent())
         if (auto* parent = static_cast<Window*>(transientParent->handle()); parent != nullptr && parent->toplevel_)
             xdg_toplevel_set_parent(toplevel_, parent->toplevel_);
@@ -147,9 +167,27 @@ void Window::ShowTopLevel()
     connection_.Flush();
 }
 
+// libdecor makes the xdg_toplevel once the frame exists; the window's own
+// commit follows each of libdecor's (OnFrameConfigure, OnFrameCommit).
+void Window::ShowFramedTopLevel()
+{
+    frame_ = libdecor_decorate(connection_.clientDecorations()->context(), surface_, &FrameInterface, this);
+    if (frame_ == nullptr)
+        return;  // libdecor has failed and reported why: the program is ending
+    setWindowTitle(window()->title());
+    if (const QByteArray appId = AppId(); !appId.isEmpty())
+        libdecor_frame_set_app_id(frame_, appId.constData());
+    if (const QWindow* transientParent = window()->transientParent())
+        if (auto* parent = static_cast<Window*>(transientParent->handle()); parent != nullptr && parent->frame_)
+            libdecor_frame_set_parent(frame_, parent->frame_);
+    propagateSizeHints();
+    libdecor_frame_map(frame_);
+    connection_.Flush();
+}
+
 void Window::HideTopLevel()
 {
-    if (toplevel_ == nullptr)
+    if (toplevel_ == nullptr && frame_ == nullptr)
         return;
     DropRole();
     SendExpose();
@@ -158,12 +196,17 @@ void Window::HideTopLevel()
 
 void Window::DropRole()
 {
-    if (toplevel_ == nullptr)
+    if (toplevel_ == nullptr && frame_ == nullptr)
         return;
+    if (frame_ != nullptr)
+        libdecor_frame_unref(frame_);  // its toplevel and the frame's surfaces with it
     if (decoration_ != nullptr)
         zxdg_toplevel_decoration_v1_destroy(decoration_);
-    xdg_toplevel_destroy(toplevel_);
-    xdg_surface_destroy(xdgSurface_);
+    if (toplevel_ != nullptr)
+        xdg_toplevel_destroy(toplevel_);
+    if (xdgSurface_ != nullptr)
+        xdg_surface_destroy(xdgSurface_);
+    frame_ = nullptr;
     decoration_ = nullptr;
     toplevel_ = nullptr;
     xdgSurface_ = nullptr;
@@ -176,18 +219,42 @@ void Window::DropRole()
 
 void Window::setWindowTitle(const QString& title)
 {
+    if (frame_ != nullptr)
+        libdecor_frame_set_title(frame_, title.toUtf8().constData());
     if (toplevel_ != nullptr)
         xdg_toplevel_set_title(toplevel_, title.toUtf8().constData());
 }
 
 void Window::propagateSizeHints()
 {
-    if (toplevel_ == nullptr)
-        return;
     const QSize minimum = windowMinimumSize();
     const QSize maximum = windowMaximumSize();
+    if (frame_ != nullptr) {
+        libdecor_frame_set_min_content_size(frame_, minimum.width(), minimum.height());
+        libdecor_frame_set_max_content_size(frame_, SizeLimit(maximum.width()), SizeLimit(maximum.height()));
+        // A window of one size offers no resizing in its frame.
+        const auto sizing = static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN);
+        if (minimum == maximum)
+            libdecor_frame_unset_capabilities(frame_, sizing);
+        else
+            libdecor_frame_set_capabilities(frame_, sizing);
+        return;
+    }
+    if (toplevel_ == nullptr)
+        return;
     xdg_toplevel_set_min_size(toplevel_, minimum.width(), minimum.height());
     xdg_toplevel_set_max_size(toplevel_, SizeLimit(maximum.width()), SizeLimit(maximum.height()));
+}
+
+// libdecor's title bar lies above the window's geometry.
+QMargins Window::frameMargins() const
+{
+    if (frame_ == nullptr)
+        return QMargins();
+    int left = 0;
+    int top = 0;
+    libdecor_frame_translate_coordinate(frame_, 0, 0, &left, &top);
+    return QMargins(left, top, 0, 0);
 }
 
 bool Window::isExposed() const
@@ -247,23 +314,61 @@ void Window::OnXdgSurfaceConfigure(void* data, xdg_surface* surface, std::uint32
 {
     auto* window = static_cast<Window*>(data);
     xdg_surface_ack_configure(surface, serial);
+    window->ApplyConfigure(window->SizeFor(window->configuredSize_));
+}
+
+QSize Window::SizeFor(QSize asked) const
+{
     // A size of 0 leaves it to the window; one outside its limits (a fixed
     // window asked to fill a tile) keeps the window's own.
-    const QSize asked = window->configuredSize_;
-    const QSize minimum = window->windowMinimumSize();
-    const QSize maximum = window->windowMaximumSize();
-    if (!asked.isEmpty() && asked != window->geometry().size() && asked.width() >= minimum.width() &&
-        asked.height() >= minimum.height() && asked.width() <= maximum.width() &&
-        asked.height() <= maximum.height()) {
-        const QRect rect(window->geometry().topLeft(), asked);
-        window->QPlatformWindow::setGeometry(rect);
-        QWindowSystemInterface::handleGeometryChange(window->window(), rect);
+    const QSize minimum = windowMinimumSize();
+    const QSize maximum = windowMaximumSize();
+    if (!asked.isEmpty() && asked.width() >= minimum.width() && asked.height() >= minimum.height() &&
+        asked.width() <= maximum.width() && asked.height() <= maximum.height())
+        return asked;
+    return geometry().size();
+}
+
+void Window::ApplyConfigure(QSize size)
+{
+    if (size != geometry().size()) {
+        const QRect rect(geometry().topLeft(), size);
+        QPlatformWindow::setGeometry(rect);
+        QWindowSystemInterface::handleGeometryChange(window(), rect);
     }
-    if (!window->configured_) {
-        window->configured_ = true;
-        window->SendExpose();
-        window->ExposeChildren();
+    if (!configured_) {
+        configured_ = true;
+        SendExpose();
+        ExposeChildren();
     }
+}
+
+// libdecor's configure carries the content's size: its frame is outside.
+// The frame is drawn and the configure acknowledged for the content's size,
+// which the window's commit then applies.
+void Window::OnFrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data)
+{
+    auto* window = static_cast<Window*>(data);
+    int width = 0;
+    int height = 0;
+    const bool sized = libdecor_configuration_get_content_size(configuration, frame, &width, &height);
+    const QSize size = window->SizeFor(sized ? QSize(width, height) : QSize());
+    libdecor_state* state = libdecor_state_new(size.width(), size.height());
+    libdecor_frame_commit(frame, state, configuration);
+    libdecor_state_free(state);
+    window->ApplyConfigure(size);
+    wl_surface_commit(window->surface_);
+}
+
+void Window::OnFrameClose(libdecor_frame*, void* data)
+{
+    QWindowSystemInterface::handleCloseEvent(static_cast<Window*>(data)->window());
+}
+
+// libdecor's frame is made of subsurfaces that change with the window's commit.
+void Window::OnFrameCommit(libdecor_frame*, void* data)
+{
+    wl_surface_commit(static_cast<Window*>(data)->surface_);
 }
 
 void Window::OnToplevelClose(void* data, xdg_toplevel*)

@@ -1,7 +1,8 @@
 // A QWindow on the compositor. A top-level window is an xdg_toplevel with the
 // window's title, the application's desktop entry as app id, its minimum and
 // maximum size, its transient parent, and decorations drawn by the
-// compositor where it offers them (xdg-decoration). A native child window is
+// compositor where it offers them (xdg-decoration), or else by libdecor,
+// whose frame lies outside the window's geometry. A native child window is
 // a subsurface of its parent's surface with its own input region (the whole
 // surface), so the pointer's events over it name it. Its pixels go to the
 // compositor through two shared-memory buffers: only what changed is copied
@@ -23,6 +24,10 @@
 #include <wayland-client.h>
 
 #include "shm_buffer.h"
+
+struct libdecor_configuration;
+struct libdecor_frame;
+struct libdecor_frame_interface;
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -44,6 +49,7 @@ public:
     WId winId() const override { return reinterpret_cast<WId>(surface_); }
     void setWindowTitle(const QString& title) override;
     void propagateSizeHints() override;
+    QMargins frameMargins() const override;
     bool isExposed() const override;
     qreal devicePixelRatio() const override;
     void requestActivateWindow() override {}  // the compositor decides
@@ -55,6 +61,13 @@ public:
 private:
     bool IsTopLevel() const { return subsurface_ == nullptr; }
     void ShowTopLevel();
+    // The same with libdecor's frame around it.
+    void ShowFramedTopLevel();
+    // The size the window takes when the compositor asks for `asked`: that,
+    // if the window's limits allow it.
+    QSize SizeFor(QSize asked) const;
+    // Takes `size` and exposes the window on its first configure.
+    void ApplyConfigure(QSize size);
     // Unmaps the window and tells Qt; DropRole alone, as the window goes.
     void HideTopLevel();
     void DropRole();
@@ -71,6 +84,11 @@ private:
     static void OnToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
                                     wl_array* states);
     static void OnToplevelClose(void* data, xdg_toplevel*);
+    static void OnFrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data);
+    static void OnFrameClose(libdecor_frame*, void* data);
+    static void OnFrameCommit(libdecor_frame*, void* data);
+    static void OnFrameDismissPopup(libdecor_frame*, const char*, void*) {}
+    static libdecor_frame_interface FrameInterface;
     static const wl_surface_listener SurfaceListener;
     static const xdg_surface_listener XdgSurfaceListener;
     static const xdg_toplevel_listener ToplevelListener;
@@ -81,6 +99,7 @@ private:
     xdg_surface* xdgSurface_ = nullptr;
     xdg_toplevel* toplevel_ = nullptr;
     zxdg_toplevel_decoration_v1* decoration_ = nullptr;
+    libdecor_frame* frame_ = nullptr;  // instead of the three above, where libdecor draws the frame
     QSize configuredSize_;
     bool configured_ = false;
     bool visible_ = false;
