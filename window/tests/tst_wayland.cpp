@@ -30,6 +30,13 @@ using namespace compositor_test;
 
 namespace {
 
+// A key as the keyboard sends it (an evdev code) and as Qt names it.
+struct TestKey {
+    std::uint32_t evdev;
+    int qt;
+};
+using HeldKeys = std::vector<TestKey>;
+
 // The key events a window receives from the platform, and when.
 class KeyLog : public QObject
 {
@@ -74,6 +81,8 @@ private:
 };
 
 }  // namespace
+
+Q_DECLARE_METATYPE(HeldKeys)
 
 class TestWayland : public ErrorBoxTest
 {
@@ -183,30 +192,32 @@ void TestWayland::everyMotionIsHandledOnce()
     ExpectEveryMotionHandledOnce();
 }
 
-// Waits, then finds: a held key repeats first after the delay sway gives,
-// then at its rate; counted within a wide window, as the repeats come from a
-// timer on the GUI thread of a loaded machine, which only ever runs late.
+// Keys held one after another (each through the delay and a second): the
+// last one pressed repeats, first after the delay sway gives, then at its
+// rate, and nothing repeats once it is released, nor a key once another is
+// pressed. Counted within a wide window: the repeats come from a timer on the
+// GUI thread of a loaded machine, which only ever runs late.
 void TestWayland::heldKeyRepeatsAtTheCompositorsRateUntilReleased_data()
 {
-    QTest::addColumn<std::uint32_t>("key");
-    QTest::addColumn<int>("qtKey");
+    QTest::addColumn<HeldKeys>("keys");
     QTest::addColumn<int>("rateHz");
     QTest::addColumn<int>("delayMs");
-    QTest::addColumn<bool>("repeats");
+    QTest::addColumn<bool>("lastRepeats");
+    const TestKey a{KEY_A, Qt::Key_A}, b{KEY_B, Qt::Key_B}, shift{KEY_LEFTSHIFT, Qt::Key_Shift};
     // Slower than both sway's and Qt's defaults (25 a second after 600 or
     // 400 ms): a platform that ignored sway's figures repeats too soon.
-    QTest::newRow("a letter repeats") << std::uint32_t{KEY_A} << int{Qt::Key_A} << 8 << 1000 << true;
-    QTest::newRow("Shift does not repeat") << std::uint32_t{KEY_LEFTSHIFT} << int{Qt::Key_Shift} << 8 << 1000 << false;
-    QTest::newRow("rate 0: nothing repeats") << std::uint32_t{KEY_A} << int{Qt::Key_A} << 0 << 1000 << false;
+    QTest::newRow("a letter repeats") << HeldKeys{a} << 8 << 1000 << true;
+    QTest::newRow("Shift does not repeat") << HeldKeys{shift} << 8 << 1000 << false;
+    QTest::newRow("rate 0: nothing repeats") << HeldKeys{a} << 0 << 1000 << false;
+    QTest::newRow("a second letter takes over") << HeldKeys{a, b} << 8 << 1000 << true;
 }
 
 void TestWayland::heldKeyRepeatsAtTheCompositorsRateUntilReleased()
 {
-    QFETCH(std::uint32_t, key);
-    QFETCH(int, qtKey);
+    QFETCH(HeldKeys, keys);
     QFETCH(int, rateHz);
     QFETCH(int, delayMs);
-    QFETCH(bool, repeats);
+    QFETCH(bool, lastRepeats);
     ConnectKeyboard();
     if (QTest::currentTestFailed())
         return;
@@ -219,46 +230,54 @@ void TestWayland::heldKeyRepeatsAtTheCompositorsRateUntilReleased()
     QVERIFY(SwayCommand(QStringLiteral("input type:keyboard repeat_delay %1").arg(delayMs)));
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), Form1->windowHandle(), WaitMs);
 
-    // Held for the delay and a second: 8 repeats at 8 a second.
+    // Each held for the delay and a second: 8 repeats at 8 a second.
     constexpr int RepeatingMs = 1000;
     KeyLog log(Form1->windowHandle());
-    keyboard_->Press(key);
-    QTRY_VERIFY_WITH_TIMEOUT(log.Find(QEvent::KeyPress, qtKey, false).has_value(), WaitMs);
-    QTest::qWait(delayMs + RepeatingMs);
-    keyboard_->Release(key);
-    QTRY_VERIFY_WITH_TIMEOUT(log.Find(QEvent::KeyRelease, qtKey, false).has_value(), WaitMs);
+    for (const TestKey& key : keys) {
+        keyboard_->Press(key.evdev);
+        QTRY_VERIFY_WITH_TIMEOUT(log.Find(QEvent::KeyPress, key.qt, false).has_value(), WaitMs);
+        QTest::qWait(delayMs + RepeatingMs);
+    }
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        keyboard_->Release(key->evdev);
+        QTRY_VERIFY_WITH_TIMEOUT(log.Find(QEvent::KeyRelease, key->qt, false).has_value(), WaitMs);
+    }
     QTest::qWait(500);  // four periods: a repeat that outlived the release would show
 
-    const qint64 pressedAt = log.Find(QEvent::KeyPress, qtKey, false)->ms;
-    const qint64 releasedAt = log.Find(QEvent::KeyRelease, qtKey, false)->ms;
-    std::vector<qint64> repeatedAt;
-    int repeatReleases = 0;
+    // Each repeat is a release and a press, both marked as repeats, of a key
+    // between its own press and the next key's press or its release.
+    const TestKey last = keys.back();
+    std::vector<qint64> lastRepeatedAt;
+    int repeatReleases = 0, repeatPresses = 0;
     for (const KeyLog::Entry& entry : log.entries) {
         if (!entry.autoRepeat)
             continue;
-        QCOMPARE(entry.key, qtKey);
-        QVERIFY2(entry.ms <= releasedAt, "a repeat after the key's release");
-        if (entry.type == QEvent::KeyPress)
-            repeatedAt.push_back(entry.ms);
-        else
-            ++repeatReleases;
+        (entry.type == QEvent::KeyPress ? repeatPresses : repeatReleases) += 1;
+        const auto held = std::find_if(keys.begin(), keys.end(), [&entry](const TestKey& key) { return key.qt == entry.key; });
+        QVERIFY2(held != keys.end(), "a repeat of a key not held");
+        QVERIFY2(entry.ms >= log.Find(QEvent::KeyPress, held->qt, false)->ms, "a repeat before the key's press");
+        QVERIFY2(entry.ms <= log.Find(QEvent::KeyRelease, held->qt, false)->ms, "a repeat after the key's release");
+        if (held + 1 != keys.end())
+            QVERIFY2(entry.ms <= log.Find(QEvent::KeyPress, (held + 1)->qt, false)->ms,
+                     "a repeat after the next key's press");
+        else if (entry.type == QEvent::KeyPress)
+            lastRepeatedAt.push_back(entry.ms);
     }
-    // Each repeat is a release and a press, both marked as repeats.
-    QCOMPARE(repeatReleases, static_cast<int>(repeatedAt.size()));
-    if (!repeats) {
-        QCOMPARE(repeatedAt.size(), std::size_t{0});
+    QCOMPARE(repeatReleases, repeatPresses);
+    if (!lastRepeats) {
+        QCOMPARE(repeatPresses, 0);
         return;
     }
-    QVERIFY2(repeatedAt.size() >= 2, qPrintable(QStringLiteral("%1 repeats").arg(repeatedAt.size())));
-    const qint64 firstAfter = repeatedAt.front() - pressedAt;
+    QVERIFY2(lastRepeatedAt.size() >= 2, qPrintable(QStringLiteral("%1 repeats").arg(lastRepeatedAt.size())));
+    const qint64 firstAfter = lastRepeatedAt.front() - log.Find(QEvent::KeyPress, last.qt, false)->ms;
     QVERIFY2(firstAfter >= delayMs * 9 / 10, qPrintable(QStringLiteral("first repeat after %1 ms").arg(firstAfter)));
     std::vector<qint64> gaps;
-    for (std::size_t i = 1; i < repeatedAt.size(); ++i)
-        gaps.push_back(repeatedAt[i] - repeatedAt[i - 1]);
+    for (std::size_t i = 1; i < lastRepeatedAt.size(); ++i)
+        gaps.push_back(lastRepeatedAt[i] - lastRepeatedAt[i - 1]);
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
     const qint64 medianGap = gaps[gaps.size() / 2];
     const int periodMs = 1000 / rateHz;
-    qInfo("%zu repeats, the first %lld ms after the press, then %lld ms apart (median)", repeatedAt.size(),
+    qInfo("%zu repeats, the first %lld ms after the press, then %lld ms apart (median)", lastRepeatedAt.size(),
           static_cast<long long>(firstAfter), static_cast<long long>(medianGap));
     QVERIFY2(medianGap >= periodMs * 9 / 10 && medianGap <= periodMs * 3,
              qPrintable(QStringLiteral("repeats %1 ms apart (median), every %2 ms expected").arg(medianGap).arg(periodMs)));
