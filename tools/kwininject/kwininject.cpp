@@ -88,6 +88,13 @@ void FakePointer::Button(std::uint32_t button, bool pressed)
     Sync();
 }
 
+void FakePointer::SendMotion(int x, int y)
+{
+    org_kde_kwin_fake_input_pointer_motion_absolute(input_, wl_fixed_from_int(x),
+                                                    wl_fixed_from_int(y));
+    connection_.Flush();
+}
+
 FakeKeyboard::FakeKeyboard(const char* display)
     : connection_(display),
       input_(AuthenticatedFakeInput(connection_, KeysVersion, "presses keys in the window under test"))
@@ -104,13 +111,6 @@ void FakeKeyboard::Send(std::uint32_t key, bool pressed)
     org_kde_kwin_fake_input_keyboard_key(input_, key,
                                          pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
     connection_.Sync();
-}
-
-void FakePointer::SendMotion(int x, int y)
-{
-    org_kde_kwin_fake_input_pointer_motion_absolute(input_, wl_fixed_from_int(x),
-                                                    wl_fixed_from_int(y));
-    connection_.Flush();
 }
 
 std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, MoveRun& run)
