@@ -65,10 +65,13 @@ public:
     }
 
     std::vector<Entry> entries;
+    std::optional<qint64> focusLostMs;  // when the window last lost the keyboard
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
+        if (event->type() == QEvent::FocusOut)
+            focusLostMs = clock_.elapsed();
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
             const auto* key = static_cast<QKeyEvent*>(event);
             entries.push_back({event->type(), key->key(), key->isAutoRepeat(), clock_.elapsed()});
@@ -95,6 +98,7 @@ private slots:
     void errorBoxIsADialogOfTheWindowAndClosesOnAnswer() { ExpectErrorBoxClosesOnAnswer(); }
     void heldKeyRepeatsAtTheCompositorsRateUntilReleased_data();
     void heldKeyRepeatsAtTheCompositorsRateUntilReleased();
+    void heldKeyStopsRepeatingWhenTheWindowLosesTheKeyboard();
 
 private:
     void ConnectPointer() override;
@@ -281,6 +285,38 @@ void TestWayland::heldKeyRepeatsAtTheCompositorsRateUntilReleased()
           static_cast<long long>(firstAfter), static_cast<long long>(medianGap));
     QVERIFY2(medianGap >= periodMs * 9 / 10 && medianGap <= periodMs * 3,
              qPrintable(QStringLiteral("repeats %1 ms apart (median), every %2 ms expected").arg(medianGap).arg(periodMs)));
+}
+
+// The window loses the keyboard while a key is held (sway shows another
+// workspace): the key stops repeating, though its release never comes.
+void TestWayland::heldKeyStopsRepeatingWhenTheWindowLosesTheKeyboard()
+{
+    ConnectKeyboard();
+    if (QTest::currentTestFailed())
+        return;
+    const auto restore = qScopeGuard([] {
+        SwayCommand(QStringLiteral("workspace 1"));
+        SwayCommand(QStringLiteral("input type:keyboard repeat_rate 25"));
+        SwayCommand(QStringLiteral("input type:keyboard repeat_delay 600"));
+    });
+    constexpr int RateHz = 8, DelayMs = 500;
+    QVERIFY(SwayCommand(QStringLiteral("input type:keyboard repeat_rate %1").arg(RateHz)));
+    QVERIFY(SwayCommand(QStringLiteral("input type:keyboard repeat_delay %1").arg(DelayMs)));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), Form1->windowHandle(), WaitMs);
+
+    KeyLog log(Form1->windowHandle());
+    keyboard_->Press(KEY_A);
+    QTRY_VERIFY_WITH_TIMEOUT(log.Find(QEvent::KeyPress, Qt::Key_A, false).has_value(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(log.Find(QEvent::KeyPress, Qt::Key_A, true).has_value(), WaitMs);
+    QVERIFY(SwayCommand(QStringLiteral("workspace 2")));
+    QTRY_VERIFY_WITH_TIMEOUT(log.focusLostMs.has_value(), WaitMs);
+    QTest::qWait(500);  // four periods: a repeat that outlived the keyboard would show
+    keyboard_->Release(KEY_A);
+    QVERIFY(SwayCommand(QStringLiteral("workspace 1")));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), Form1->windowHandle(), WaitMs);
+
+    for (const KeyLog::Entry& entry : log.entries)
+        QVERIFY2(entry.ms <= *log.focusLostMs, "a key event after the window lost the keyboard");
 }
 
 int main(int argc, char** argv)
