@@ -38,8 +38,8 @@ class ErrorBoxTest : public ReportedWindowTest
     Q_OBJECT
 
 protected:
-    // Connects the suite's keyboard; called before the first answer by key,
-    // so that the runs before it go on with no keyboard on the seat.
+    // Connects the suite's keyboard; called once, before the first row, so
+    // that the suite's runs before these rows go on with no keyboard on the seat.
     virtual void ConnectKeyboard() = 0;
     // Presses and releases the key of Linux evdev code `key`.
     virtual void TapKey(std::uint32_t key) = 0;
