@@ -3,7 +3,7 @@
 // absolute positions of the global layout. kwin turns each motion into one
 // pointer motion event and one frame for the client under the pointer, as a
 // physical mouse's report; the protocol has no way to put several motions
-// into one frame.
+// into one frame. For the tests it also presses buttons and keys.
 //
 // kwin offers the protocol only to the clients it trusts: an executable that
 // a desktop entry names with org_kde_kwin_fake_input among its
@@ -11,6 +11,7 @@
 // KWIN_WAYLAND_NO_PERMISSION_CHECKS=1.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -46,8 +47,40 @@ public:
 
     void Sync() override { connection_.Sync(); }
 
+    // Presses or releases the button of Linux evdev code `button` (BTN_LEFT
+    // from <linux/input-event-codes.h>); returns once kwin has handled it.
+    void Button(std::uint32_t button, bool pressed);
+
 private:
     void SendMotion(int x, int y) override;
+
+    pointer_pacing::WaylandConnection connection_;
+    org_kde_kwin_fake_input* input_ = nullptr;
+};
+
+// A connection to kwin with a fake-input device for keys, which kwin sends to
+// the window with the keyboard focus as a physical keyboard's. Needs version
+// 4 of the protocol (kwin 5.27 has it).
+class FakeKeyboard
+{
+public:
+    // As FakePointer's; throws also when kwin's fake input has no keys.
+    explicit FakeKeyboard(const char* display = nullptr);
+    ~FakeKeyboard();
+
+    // Presses, releases, or presses and releases the key of Linux evdev code
+    // `key` (KEY_ENTER from <linux/input-event-codes.h>); returns once kwin
+    // has handled it.
+    void Press(std::uint32_t key) { Send(key, true); }
+    void Release(std::uint32_t key) { Send(key, false); }
+    void Tap(std::uint32_t key)
+    {
+        Press(key);
+        Release(key);
+    }
+
+private:
+    void Send(std::uint32_t key, bool pressed);
 
     pointer_pacing::WaylandConnection connection_;
     org_kde_kwin_fake_input* input_ = nullptr;

@@ -113,8 +113,14 @@ VirtualKeyboard::~VirtualKeyboard()
 
 void VirtualKeyboard::Tap(std::uint32_t key)
 {
-    for (const auto state : {WL_KEYBOARD_KEY_STATE_PRESSED, WL_KEYBOARD_KEY_STATE_RELEASED})
-        zwp_virtual_keyboard_v1_key(keyboard_, NowMs(), key, state);
+    Send(key, true);
+    Send(key, false);
+}
+
+void VirtualKeyboard::Send(std::uint32_t key, bool pressed)
+{
+    zwp_virtual_keyboard_v1_key(keyboard_, NowMs(), key,
+                                pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
     if (wl_display_roundtrip(display_) == -1)
         throw std::runtime_error(std::string("lost the compositor: ") +
                                  std::strerror(wl_display_get_error(display_)));

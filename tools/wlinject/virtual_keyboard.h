@@ -25,8 +25,14 @@ public:
     // Presses and releases the key of Linux evdev code `key` (KEY_ENTER from
     // <linux/input-event-codes.h>); returns once the compositor has handled both.
     void Tap(std::uint32_t key);
+    // The same, one half at a time: a key held between them repeats in the
+    // client that has the focus.
+    void Press(std::uint32_t key) { Send(key, true); }
+    void Release(std::uint32_t key) { Send(key, false); }
 
 private:
+    void Send(std::uint32_t key, bool pressed);
+
     wl_display* display_ = nullptr;
     zwp_virtual_keyboard_v1* keyboard_ = nullptr;
 };

@@ -1,9 +1,11 @@
 // The main window as a client of KDE Plasma's compositor (a headless kwin,
-// through run-with-kwin.sh), driven by kwin's fake-input pointer: kwin shows
-// the window with its title and client size, the first move changes no
-// readout and the second sets both, and every motion kwin sends is handled
-// once, up to 8 kHz. kwin's own view of the window comes from a script that
-// kwin runs and that calls back into this test over the session bus.
+// through run-with-kwin.sh), driven by kwin's fake-input pointer and
+// keyboard: kwin shows the window with its title and client size, the first
+// move changes no readout and the second sets both, every motion kwin sends
+// is handled once, up to 8 kHz, and the error box of a failed move is a
+// dialog of the window that the keyboard and the pointer close. kwin's own
+// view of its windows comes from a script that kwin runs and that calls back
+// into this test over the session bus.
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
@@ -12,12 +14,17 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "compositor_test.h"
 #include "compositor_test_support.h"
 #include "counting_counter.h"
+#include "error_box_test.h"
 #include "kwininject.h"
 #include "move_meter.h"
 #include "tform1.h"
@@ -37,11 +44,19 @@ constexpr double KeepsUpToHz = 1000.0;
 constexpr double KeepsUpToHz = 8000.0;
 #endif
 
+// kwin's view of one of its windows: its caption and the rectangle of its
+// surface in kwin's global layout, the application's id, and whether it is a
+// transient of another window. kwin draws the window's frame itself, around
+// the surface (a Qt platform leaves the frame to a compositor that offers to
+// draw it), so the surface is the client area.
+struct KwinWindow {
+    CompositorWindow window;
+    QString appId;
+    bool transient = false;
+};
+
 // Where kwin's script reports the windows it finds: one Report call for each
-// window of the application's id, then Done. kwin's view of a window is its
-// caption and the rectangle of its surface in kwin's global layout. kwin
-// draws the window's frame itself, around the surface (Qt leaves the frame
-// to a compositor that offers to draw it), so the surface is the client area.
+// window, then Done.
 class WindowReports : public QObject
 {
     Q_OBJECT
@@ -50,7 +65,7 @@ class WindowReports : public QObject
 public:
     static constexpr const char* Path = "/WindowReports";
 
-    std::optional<CompositorWindow> found;
+    std::vector<KwinWindow> found;
     bool done = false;
 
 public slots:
@@ -60,14 +75,16 @@ public slots:
     {
         const QJsonObject o = QJsonDocument::fromJson(window.toUtf8()).object();
         const auto at = [&o](const char* key) { return o.value(QLatin1String(key)).toDouble(); };
-        found = CompositorWindow{o.value(QLatin1String("caption")).toString(),
-                                 QRectF(at("x"), at("y"), at("width"), at("height")).toRect()};
+        found.push_back({CompositorWindow{o.value(QLatin1String("caption")).toString(),
+                                          QRectF(at("x"), at("y"), at("width"), at("height")).toRect()},
+                         o.value(QLatin1String("appId")).toString(),
+                         o.value(QLatin1String("transient")).toBool()});
     }
     Q_SCRIPTABLE void Done() { done = true; }
 };
 
-// Runs a kwin script (org.kde.kwin.Scripting) that reports the window of the
-// application's id back to `reports`.
+// Runs a kwin script (org.kde.kwin.Scripting) that reports kwin's windows
+// back to `reports`.
 class KwinScripting
 {
 public:
@@ -80,24 +97,24 @@ public:
 var windows = workspace.clientList();
 for (var i = 0; i < windows.length; ++i) {
     var w = windows[i];
-    if (w.desktopFileName === "%1") {
-        var g = w.bufferGeometry;
-        callDBus("%2", "%3", "%4", "Report", JSON.stringify({
-            caption: w.caption, x: g.x, y: g.y, width: g.width, height: g.height}));
-    }
+    var g = w.bufferGeometry;
+    callDBus("%1", "%2", "%3", "Report", JSON.stringify({
+        caption: w.caption, appId: w.desktopFileName, transient: w.transient,
+        x: g.x, y: g.y, width: g.width, height: g.height}));
 }
-callDBus("%2", "%3", "%4", "Done");
+callDBus("%1", "%2", "%3", "Done");
 )")
-                          .arg(QLatin1String(MOUSE_RATE_APP_ID), bus_.baseService(),
+                          .arg(bus_.baseService(),
                                QLatin1String(WindowReports::Path),
                                QLatin1String("io.github.mouseupdaterate.tests.WindowReports"))
                           .toUtf8());
         script_.close();
     }
 
-    std::optional<CompositorWindow> Ask()
+    // Every window kwin has; nothing when kwin does not answer.
+    std::optional<std::vector<KwinWindow>> Ask()
     {
-        reports_.found.reset();
+        reports_.found.clear();
         reports_.done = false;
         const QString plugin = QStringLiteral("mouse-update-rate-tests");
         const QDBusMessage loaded = Call(QStringLiteral("/Scripting"),
@@ -111,7 +128,9 @@ callDBus("%2", "%3", "%4", "Done");
         const bool done = QTest::qWaitFor([this] { return reports_.done; }, WaitMs);
         Call(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
              QStringLiteral("unloadScript"), {plugin});
-        return done ? reports_.found : std::nullopt;
+        if (!done)
+            return std::nullopt;
+        return reports_.found;
     }
 
 private:
@@ -132,7 +151,7 @@ private:
 
 }  // namespace
 
-class TestKwin : public ReportedWindowTest
+class TestKwin : public ErrorBoxTest
 {
     Q_OBJECT
 
@@ -140,18 +159,71 @@ private slots:
     void firstMoveChangesNothingSecondSetsBoth();
     void everyMotionIsHandledOnce_data() { AddMouseStreamRows(); }
     void everyMotionIsHandledOnce();
+    void errorBoxIsADialogOfTheWindowAndClosesOnAnswer_data() { AddAnswerRows(); }
+    void errorBoxIsADialogOfTheWindowAndClosesOnAnswer() { ExpectErrorBoxClosesOnAnswer(); }
 
 private:
     void ConnectPointer() override;
-    void ReleasePointer() override { pointer_.reset(); }
+    void ReleasePointer() override
+    {
+        keyboard_.reset();
+        pointer_.reset();
+    }
     void MovePointer(QPoint screen) override { pointer_->MoveTo(screen.x(), screen.y()); }
     pointer_pacing::RunResult SendStream(const MotionStream& stream, QRect walk) override;
-    std::optional<CompositorWindow> AskCompositor() override { return kwin_->Ask(); }
+    std::optional<CompositorWindow> AskCompositor() override;
+
+    void ConnectKeyboard() override;
+    void TapKey(std::uint32_t key) override { keyboard_->Tap(key); }
+    void Click(QPoint screen) override
+    {
+        pointer_->MoveTo(screen.x(), screen.y());
+        pointer_->Button(BTN_LEFT, true);
+        pointer_->Button(BTN_LEFT, false);
+    }
+    std::optional<CompositorDialog> AskCompositorForDialog(const QString& title) override;
 
     WindowReports reports_;
     std::unique_ptr<KwinScripting> kwin_;
     std::unique_ptr<kwininject::FakePointer> pointer_;
+    std::unique_ptr<kwininject::FakeKeyboard> keyboard_;
 };
+
+// The form: the window of the application's id that is no other's transient.
+std::optional<CompositorWindow> TestKwin::AskCompositor()
+{
+    const std::optional<std::vector<KwinWindow>> windows = kwin_->Ask();
+    if (!windows)
+        return std::nullopt;
+    const auto form = std::find_if(windows->begin(), windows->end(), [](const KwinWindow& window) {
+        return window.appId == QLatin1String(MOUSE_RATE_APP_ID) && !window.transient;
+    });
+    if (form == windows->end())
+        return std::nullopt;
+    return form->window;
+}
+
+// kwin keeps a dialog as a transient of its window.
+std::optional<CompositorDialog> TestKwin::AskCompositorForDialog(const QString& title)
+{
+    const std::optional<std::vector<KwinWindow>> windows = kwin_->Ask();
+    if (!windows)
+        return std::nullopt;
+    const auto dialog = std::find_if(windows->begin(), windows->end(),
+                                     [&title](const KwinWindow& window) { return window.window.title == title; });
+    if (dialog == windows->end())
+        return std::nullopt;
+    return CompositorDialog{dialog->window.clientArea, dialog->appId, dialog->transient};
+}
+
+void TestKwin::ConnectKeyboard()
+{
+    try {
+        keyboard_ = std::make_unique<kwininject::FakeKeyboard>();
+    } catch (const std::exception& error) {
+        QFAIL(error.what());
+    }
+}
 
 void TestKwin::ConnectPointer()
 {

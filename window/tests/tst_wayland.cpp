@@ -2,30 +2,26 @@
 // through run-with-sway.sh), driven by a virtual pointer of that compositor:
 // every motion the compositor sends is handled once, up to 8 kHz; the window
 // has the size and title the compositor reports; the error box of a failed
-// move is a dialog of the window that the keyboard and the pointer close.
-#include <QAbstractButton>
-#include <QApplication>
+// move is a dialog of the window that the keyboard and the pointer close; a
+// held key repeats as sway says.
+#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QMessageBox>
-#include <QProcess>
-#include <QTimer>
+#include <QKeyEvent>
+#include <QScopeGuard>
 #include <QWindow>
 #include <QTest>
 
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "compositor_test.h"
-#include "compositor_test_support.h"
-#include "counting_counter.h"
-#include "move_meter.h"
+#include "error_box_test.h"
 #include "sway_tree.h"
-#include "tcontrol.h"
 #include "tform1.h"
 #include "virtual_keyboard.h"
 #include "wlinject.h"
@@ -34,22 +30,75 @@ using namespace compositor_test;
 
 namespace {
 
-// How the test answers the error box: a key, or a click on its OK button.
-enum class Answer { Enter, Space, Click };
+// A key as the keyboard sends it (an evdev code) and as Qt names it.
+struct TestKey {
+    std::uint32_t evdev;
+    int qt;
+};
+using HeldKeys = std::vector<TestKey>;
+
+// The key events a window receives from the platform, and when.
+class KeyLog : public QObject
+{
+public:
+    struct Entry {
+        QEvent::Type type;
+        int key;
+        bool autoRepeat;
+        qint64 ms;  // since the log began
+    };
+
+    explicit KeyLog(QWindow* window)
+    {
+        clock_.start();
+        window->installEventFilter(this);
+    }
+
+    // The first event of `type` for `key`, marked as a repeat or not.
+    std::optional<Entry> Find(QEvent::Type type, int key, bool autoRepeat) const
+    {
+        for (const Entry& entry : entries) {
+            if (entry.type == type && entry.key == key && entry.autoRepeat == autoRepeat)
+                return entry;
+        }
+        return std::nullopt;
+    }
+
+    std::vector<Entry> entries;
+    std::optional<qint64> focusLostMs;  // when the window last lost the keyboard
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            focusLostMs = clock_.elapsed();
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            entries.push_back({event->type(), key->key(), key->isAutoRepeat(), clock_.elapsed()});
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer clock_;
+};
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Answer)
+Q_DECLARE_METATYPE(HeldKeys)
 
-class TestWayland : public ReportedWindowTest
+class TestWayland : public ErrorBoxTest
 {
     Q_OBJECT
 
 private slots:
     void everyMotionIsHandledOnce_data();
     void everyMotionIsHandledOnce();
-    void errorBoxIsADialogOfTheWindowAndClosesOnAnswer_data();
-    void errorBoxIsADialogOfTheWindowAndClosesOnAnswer();
+    void errorBoxIsADialogOfTheWindowAndClosesOnAnswer_data() { AddAnswerRows(); }
+    void errorBoxIsADialogOfTheWindowAndClosesOnAnswer() { ExpectErrorBoxClosesOnAnswer(); }
+    void heldKeyRepeatsAtTheCompositorsRateUntilReleased_data();
+    void heldKeyRepeatsAtTheCompositorsRateUntilReleased();
+    void heldKeyStopsRepeatingWhenTheWindowLosesTheKeyboard();
 
 private:
     void ConnectPointer() override;
@@ -62,13 +111,19 @@ private:
     pointer_pacing::RunResult SendStream(const MotionStream& stream, QRect walk) override;
     std::optional<CompositorWindow> AskCompositor() override;
 
-    // A point of the bare client area that no move has gone to before: the
-    // compositor sends nothing for a move to where the pointer already is.
-    QPoint FreshPoint() { return QPoint(8 + 2 * ++freshPoints_, form_layout::ClientHeight - 8); }
+    // Made for the keyboard's tests only: the streams run with no keyboard on the seat.
+    void ConnectKeyboard() override;
+    void TapKey(std::uint32_t key) override { keyboard_->Tap(key); }
+    void Click(QPoint screen) override
+    {
+        pointer_->MoveTo(screen.x(), screen.y());
+        pointer_->Button(BTN_LEFT, true);
+        pointer_->Button(BTN_LEFT, false);
+    }
+    std::optional<CompositorDialog> AskCompositorForDialog(const QString& title) override;
 
     std::unique_ptr<wlinject::VirtualPointer> pointer_;
     std::unique_ptr<wlinject::VirtualKeyboard> keyboard_;
-    int freshPoints_ = 0;
 };
 
 void TestWayland::ConnectPointer()
@@ -99,6 +154,27 @@ std::optional<CompositorWindow> TestWayland::AskCompositor()
     return CompositorWindow{window->title, window->clientArea};
 }
 
+void TestWayland::ConnectKeyboard()
+{
+    if (keyboard_)
+        return;
+    try {
+        keyboard_ = std::make_unique<wlinject::VirtualKeyboard>();
+    } catch (const std::exception& error) {
+        QFAIL(error.what());
+    }
+}
+
+// A dialog floats over sway's tiles.
+std::optional<CompositorDialog> TestWayland::AskCompositorForDialog(const QString& title)
+{
+    const std::optional<SwayWindow> window =
+        FindSwayWindow([&title](const SwayWindow& window) { return window.title == title; });
+    if (!window)
+        return std::nullopt;
+    return CompositorDialog{window->clientArea, window->appId, window->floating};
+}
+
 void TestWayland::everyMotionIsHandledOnce_data()
 {
     AddMouseStreamRows();
@@ -120,114 +196,127 @@ void TestWayland::everyMotionIsHandledOnce()
     ExpectEveryMotionHandledOnce();
 }
 
-void TestWayland::errorBoxIsADialogOfTheWindowAndClosesOnAnswer_data()
+// Keys held one after another (each through the delay and a second): the
+// last one pressed repeats, first after the delay sway gives, then at its
+// rate, and nothing repeats once it is released, nor a key once another is
+// pressed. Counted within a wide window: the repeats come from a timer on the
+// GUI thread of a loaded machine, which only ever runs late.
+void TestWayland::heldKeyRepeatsAtTheCompositorsRateUntilReleased_data()
 {
-    QTest::addColumn<Answer>("answer");
-    QTest::newRow("Enter") << Answer::Enter;
-    QTest::newRow("Space") << Answer::Space;
-    QTest::newRow("click on OK") << Answer::Click;
+    QTest::addColumn<HeldKeys>("keys");
+    QTest::addColumn<int>("rateHz");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("lastRepeats");
+    const TestKey a{KEY_A, Qt::Key_A}, b{KEY_B, Qt::Key_B}, shift{KEY_LEFTSHIFT, Qt::Key_Shift};
+    // Slower than both sway's and Qt's defaults (25 a second after 600 or
+    // 400 ms): a platform that ignored sway's figures repeats too soon.
+    QTest::newRow("a letter repeats") << HeldKeys{a} << 8 << 1000 << true;
+    QTest::newRow("Shift does not repeat") << HeldKeys{shift} << 8 << 1000 << false;
+    QTest::newRow("rate 0: nothing repeats") << HeldKeys{a} << 0 << 1000 << false;
+    QTest::newRow("a second letter takes over") << HeldKeys{a, b} << 8 << 1000 << true;
 }
 
-void TestWayland::errorBoxIsADialogOfTheWindowAndClosesOnAnswer()
+void TestWayland::heldKeyRepeatsAtTheCompositorsRateUntilReleased()
 {
-    QFETCH(Answer, answer);
-    // Made for these rows only: the streams run as before, with no keyboard
-    // on the seat.
-    if (!keyboard_) {
-        try {
-            keyboard_ = std::make_unique<wlinject::VirtualKeyboard>();
-        } catch (const std::exception& error) {
-            QFAIL(error.what());
-        }
-    }
-
-    struct Seen {
-        QMessageBox* box = nullptr;
-        bool transientOfForm = false;
-        std::optional<SwayWindow> onCompositor;  // once shown there, with the keyboard's focus
-        bool answered = false;
-        QString failure;
-    } seen;
-    QDeadlineTimer deadline(WaitMs);
-    // The box runs its own event loop; this timer watches and answers it from inside.
-    QTimer watcher;
-    watcher.setInterval(50);
-    connect(&watcher, &QTimer::timeout, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
-        if (seen.box == nullptr) {
-            seen.box = box;
-            seen.transientOfForm = box->windowHandle()->transientParent() == Form1->windowHandle();
-            CounterFrequency = counting_counter::Frequency;
-        }
-        if (deadline.hasExpired()) {  // never left open: the test goes on and fails
-            if (seen.failure.isEmpty())
-                seen.failure = seen.answered ? QStringLiteral("the answer did not close the box")
-                                             : QStringLiteral("the box was not shown with the keyboard's focus");
-            box->button(QMessageBox::Ok)->click();
-            return;
-        }
-        if (seen.answered)
-            return;
-        // Answered once it is on the compositor and has the keyboard.
-        if (QGuiApplication::focusWindow() != box->windowHandle())
-            return;
-        seen.onCompositor =
-            FindSwayWindow([box](const SwayWindow& window) { return window.title == box->windowTitle(); });
-        if (!seen.onCompositor)
-            return;
-        seen.answered = true;
-        QAbstractButton* ok = box->button(QMessageBox::Ok);
-        const QPoint okOnScreen = seen.onCompositor->clientArea.topLeft() + ok->mapTo(box, ok->rect().center());
-        try {
-            switch (answer) {
-            case Answer::Enter:
-                keyboard_->Tap(KEY_ENTER);
-                break;
-            case Answer::Space:
-                keyboard_->Tap(KEY_SPACE);
-                break;
-            case Answer::Click:
-                pointer_->MoveTo(okOnScreen.x(), okOnScreen.y());
-                pointer_->Button(BTN_LEFT, true);
-                pointer_->Button(BTN_LEFT, false);
-                break;
-            }
-        } catch (const std::exception& error) {
-            seen.failure = QString::fromLocal8Bit(error.what());
-        }
+    QFETCH(HeldKeys, keys);
+    QFETCH(int, rateHz);
+    QFETCH(int, delayMs);
+    QFETCH(bool, lastRepeats);
+    ConnectKeyboard();
+    if (QTest::currentTestFailed())
+        return;
+    // sway's figures for its keyboards, the virtual one too; its defaults again after.
+    const auto restore = qScopeGuard([] {
+        SwayCommand(QStringLiteral("input type:keyboard repeat_rate 25"));
+        SwayCommand(QStringLiteral("input type:keyboard repeat_delay 600"));
     });
-    watcher.start();
+    QVERIFY(SwayCommand(QStringLiteral("input type:keyboard repeat_rate %1").arg(rateHz)));
+    QVERIFY(SwayCommand(QStringLiteral("input type:keyboard repeat_delay %1").arg(delayMs)));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), Form1->windowHandle(), WaitMs);
 
-    // After a move handled on the window, the next move's interval divides
-    // by zero: its handler throws. (Of two moves onto the window the first
-    // may arrive as the pointer's entering it.)
-    counting_counter::Reads = 0;
-    MovePointer(OnScreen(FreshPoint()));
-    MovePointer(OnScreen(FreshPoint()));
-    QTRY_VERIFY_WITH_TIMEOUT(counting_counter::Reads >= 1, WaitMs);
-    WaitUntilQuiet();
-    CounterFrequency = 0;
-    MovePointer(OnScreen(FreshPoint()));
-    QTRY_VERIFY_WITH_TIMEOUT(seen.box != nullptr, WaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, WaitMs + 2'000);
-    watcher.stop();
-    CounterFrequency = counting_counter::Frequency;
-    QVERIFY2(seen.failure.isEmpty(), qPrintable(seen.failure));
-    QVERIFY(seen.onCompositor.has_value());
-    QVERIFY(seen.onCompositor->floating);  // a dialog floats over the tiles
-    QCOMPARE(seen.onCompositor->appId, QStringLiteral(MOUSE_RATE_APP_ID));
-    QVERIFY(seen.transientOfForm);
+    // Each held for the delay and a second: 8 repeats at 8 a second.
+    constexpr int RepeatingMs = 1000;
+    KeyLog log(Form1->windowHandle());
+    for (const TestKey& key : keys) {
+        keyboard_->Press(key.evdev);
+        QTRY_VERIFY_WITH_TIMEOUT(log.Find(QEvent::KeyPress, key.qt, false).has_value(), WaitMs);
+        QTest::qWait(delayMs + RepeatingMs);
+    }
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        keyboard_->Release(key->evdev);
+        QTRY_VERIFY_WITH_TIMEOUT(log.Find(QEvent::KeyRelease, key->qt, false).has_value(), WaitMs);
+    }
+    QTest::qWait(500);  // four periods: a repeat that outlived the release would show
 
-    // The window goes on: the next moves are measured from a fresh start.
-    MovePointer(OnScreen(FreshPoint()));  // onto the window, where a click on the box left it
-    WaitUntilQuiet();
-    StartMeter();
-    Form1->findChild<TControl*>(QStringLiteral("Label1"))->setCaption(QStringLiteral("25"));
-    Form1->findChild<TControl*>(QStringLiteral("Label2"))->setCaption(QStringLiteral("40"));
-    counting_counter::Reads = 0;
-    ExpectFirstMoveChangesNothingSecondSetsBoth(OnScreen(FreshPoint()));
+    // Each repeat is a release and a press, both marked as repeats, of a key
+    // between its own press and the next key's press or its release.
+    const TestKey last = keys.back();
+    std::vector<qint64> lastRepeatedAt;
+    int repeatReleases = 0, repeatPresses = 0;
+    for (const KeyLog::Entry& entry : log.entries) {
+        if (!entry.autoRepeat)
+            continue;
+        (entry.type == QEvent::KeyPress ? repeatPresses : repeatReleases) += 1;
+        const auto held = std::find_if(keys.begin(), keys.end(), [&entry](const TestKey& key) { return key.qt == entry.key; });
+        QVERIFY2(held != keys.end(), "a repeat of a key not held");
+        QVERIFY2(entry.ms >= log.Find(QEvent::KeyPress, held->qt, false)->ms, "a repeat before the key's press");
+        QVERIFY2(entry.ms <= log.Find(QEvent::KeyRelease, held->qt, false)->ms, "a repeat after the key's release");
+        if (held + 1 != keys.end())
+            QVERIFY2(entry.ms <= log.Find(QEvent::KeyPress, (held + 1)->qt, false)->ms,
+                     "a repeat after the next key's press");
+        else if (entry.type == QEvent::KeyPress)
+            lastRepeatedAt.push_back(entry.ms);
+    }
+    QCOMPARE(repeatReleases, repeatPresses);
+    if (!lastRepeats) {
+        QCOMPARE(repeatPresses, 0);
+        return;
+    }
+    QVERIFY2(lastRepeatedAt.size() >= 2, qPrintable(QStringLiteral("%1 repeats").arg(lastRepeatedAt.size())));
+    const qint64 firstAfter = lastRepeatedAt.front() - log.Find(QEvent::KeyPress, last.qt, false)->ms;
+    QVERIFY2(firstAfter >= delayMs * 9 / 10, qPrintable(QStringLiteral("first repeat after %1 ms").arg(firstAfter)));
+    std::vector<qint64> gaps;
+    for (std::size_t i = 1; i < lastRepeatedAt.size(); ++i)
+        gaps.push_back(lastRepeatedAt[i] - lastRepeatedAt[i - 1]);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    const qint64 medianGap = gaps[gaps.size() / 2];
+    const int periodMs = 1000 / rateHz;
+    qInfo("%zu repeats, the first %lld ms after the press, then %lld ms apart (median)", lastRepeatedAt.size(),
+          static_cast<long long>(firstAfter), static_cast<long long>(medianGap));
+    QVERIFY2(medianGap >= periodMs * 9 / 10 && medianGap <= periodMs * 3,
+             qPrintable(QStringLiteral("repeats %1 ms apart (median), every %2 ms expected").arg(medianGap).arg(periodMs)));
+}
+
+// The window loses the keyboard while a key is held (sway shows another
+// workspace): the key stops repeating, though its release never comes.
+void TestWayland::heldKeyStopsRepeatingWhenTheWindowLosesTheKeyboard()
+{
+    ConnectKeyboard();
+    if (QTest::currentTestFailed())
+        return;
+    const auto restore = qScopeGuard([] {
+        SwayCommand(QStringLiteral("workspace 1"));
+        SwayCommand(QStringLiteral("input type:keyboard repeat_rate 25"));
+        SwayCommand(QStringLiteral("input type:keyboard repeat_delay 600"));
+    });
+    constexpr int RateHz = 8, DelayMs = 500;
+    QVERIFY(SwayCommand(QStringLiteral("input type:keyboard repeat_rate %1").arg(RateHz)));
+    QVERIFY(SwayCommand(QStringLiteral("input type:keyboard repeat_delay %1").arg(DelayMs)));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), Form1->windowHandle(), WaitMs);
+
+    KeyLog log(Form1->windowHandle());
+    keyboard_->Press(KEY_A);
+    QTRY_VERIFY_WITH_TIMEOUT(log.Find(QEvent::KeyPress, Qt::Key_A, false).has_value(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(log.Find(QEvent::KeyPress, Qt::Key_A, true).has_value(), WaitMs);
+    QVERIFY(SwayCommand(QStringLiteral("workspace 2")));
+    QTRY_VERIFY_WITH_TIMEOUT(log.focusLostMs.has_value(), WaitMs);
+    QTest::qWait(500);  // four periods: a repeat that outlived the keyboard would show
+    keyboard_->Release(KEY_A);
+    QVERIFY(SwayCommand(QStringLiteral("workspace 1")));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), Form1->windowHandle(), WaitMs);
+
+    for (const KeyLog::Entry& entry : log.entries)
+        QVERIFY2(entry.ms <= *log.focusLostMs, "a key event after the window lost the keyboard");
 }
 
 int main(int argc, char** argv)

@@ -5,6 +5,8 @@
 #include <QtGui/private/qxkbcommon_p.h>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <algorithm>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -18,6 +20,9 @@ Keyboard::Keyboard(wl_keyboard* keyboard)
     : keyboard_(keyboard), context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS))
 {
     wl_keyboard_add_listener(keyboard_, &Listener, this);
+    // Precise: a coarse timer may fire 5% early, before the compositor's delay.
+    repeatTimer_.setTimerType(Qt::PreciseTimer);
+    repeatTimer_.callOnTimeout([this] { Repeat(); });
 }
 
 Keyboard::~Keyboard()
@@ -36,8 +41,10 @@ Keyboard::~Keyboard()
 
 void Keyboard::Forget(const Window* window)
 {
-    if (focus_ == window)
+    if (focus_ == window) {
         focus_ = nullptr;
+        repeatTimer_.stop();
+    }
 }
 
 void Keyboard::OnKeymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size)
@@ -54,6 +61,7 @@ void Keyboard::OnKeymap(void* data, wl_keyboard*, std::uint32_t format, std::int
     munmap(text, size);
     if (keymap == nullptr)
         return;
+    keyboard->repeatTimer_.stop();  // its code may mean another key now
     if (keyboard->state_ != nullptr)
         xkb_state_unref(keyboard->state_);
     if (keyboard->keymap_ != nullptr)
@@ -65,6 +73,7 @@ void Keyboard::OnKeymap(void* data, wl_keyboard*, std::uint32_t format, std::int
 void Keyboard::OnEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*)
 {
     auto* keyboard = static_cast<Keyboard*>(data);
+    keyboard->repeatTimer_.stop();
     keyboard->focus_ = Window::FromSurface(surface);
     if (keyboard->focus_ != nullptr)
         QWindowSystemInterface::handleWindowActivated(keyboard->focus_->window(), Qt::ActiveWindowFocusReason);
@@ -73,6 +82,7 @@ void Keyboard::OnEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surf
 void Keyboard::OnLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface)
 {
     auto* keyboard = static_cast<Keyboard*>(data);
+    keyboard->repeatTimer_.stop();
     if (keyboard->focus_ != nullptr && keyboard->focus_ == Window::FromSurface(surface)) {
         keyboard->focus_ = nullptr;
         QWindowSystemInterface::handleWindowActivated(nullptr, Qt::ActiveWindowFocusReason);
@@ -89,9 +99,15 @@ void Keyboard::OnKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t time
     const xkb_keysym_t sym = xkb_state_key_get_one_sym(keyboard->state_, code);
     const int qtKey = QXkbCommon::keysymToQtKey(sym, keyboard->modifiers_, keyboard->state_, code);
     const QString text = QXkbCommon::lookupString(keyboard->state_, code);
-    const auto type = state == WL_KEYBOARD_KEY_STATE_PRESSED ? QEvent::KeyPress : QEvent::KeyRelease;
-    QWindowSystemInterface::handleExtendedKeyEvent(keyboard->focus_->window(), time, type, qtKey,
+    const bool pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+    QWindowSystemInterface::handleExtendedKeyEvent(keyboard->focus_->window(), time,
+                                                   pressed ? QEvent::KeyPress : QEvent::KeyRelease, qtKey,
                                                    keyboard->modifiers_, code, sym, 0, text);
+    // A new key takes the repeat over; releasing the repeating key ends it.
+    if (pressed)
+        keyboard->StartRepeat({qtKey, code, sym, text, keyboard->modifiers_, time});
+    else if (code == keyboard->held_.code)
+        keyboard->repeatTimer_.stop();
 }
 
 void Keyboard::OnModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
@@ -104,6 +120,37 @@ void Keyboard::OnModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_
     keyboard->modifiers_ = QXkbCommon::modifiers(keyboard->state_);
 }
 
-void Keyboard::OnRepeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
+void Keyboard::OnRepeatInfo(void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay)
+{
+    auto* keyboard = static_cast<Keyboard*>(data);
+    keyboard->repeatRate_ = std::max(rate, 0);
+    keyboard->repeatDelayMs_ = std::max(delay, 0);
+    if (keyboard->repeatRate_ == 0)
+        keyboard->repeatTimer_.stop();
+}
+
+void Keyboard::StartRepeat(const HeldKey& key)
+{
+    repeatTimer_.stop();
+    if (repeatRate_ == 0 || keymap_ == nullptr || !xkb_keymap_key_repeats(keymap_, key.code))
+        return;
+    held_ = key;
+    repeatTimer_.start(repeatDelayMs_);
+}
+
+// Qt's way of a repeat: a release and a press, both marked as repeats.
+void Keyboard::Repeat()
+{
+    if (focus_ == nullptr) {
+        repeatTimer_.stop();
+        return;
+    }
+    held_.time += static_cast<std::uint32_t>(repeatTimer_.interval());
+    for (const auto type : {QEvent::KeyRelease, QEvent::KeyPress})
+        QWindowSystemInterface::handleExtendedKeyEvent(focus_->window(), held_.time, type, held_.qtKey,
+                                                       held_.modifiers, held_.code, held_.sym, 0, held_.text,
+                                                       true);
+    repeatTimer_.setInterval(std::max(1000 / repeatRate_, 1));
+}
 
 }  // namespace wayland_platform

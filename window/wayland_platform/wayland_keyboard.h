@@ -1,9 +1,13 @@
 // The seat's keyboard, through xkbcommon with Qt's own keysym helpers: the
 // compositor's keymap, keys to the window that has the keyboard (the one Qt
 // then makes active), and the modifiers held, which pointer events carry too.
-// Keys do not repeat.
+// A held key repeats as the compositor says (wl_keyboard.repeat_info), on a
+// timer of the GUI thread: the compositor sends one press, the client makes
+// the repeats.
 #pragma once
 
+#include <QString>
+#include <QTimer>
 #include <Qt>
 
 #include <cstdint>
@@ -24,7 +28,7 @@ public:
     Keyboard& operator=(const Keyboard&) = delete;
 
     Qt::KeyboardModifiers modifiers() const { return modifiers_; }
-    // A window that goes away no longer has the keyboard.
+    // A window that goes away no longer has the keyboard, nor a key repeating.
     void Forget(const Window* window);
 
 private:
@@ -38,12 +42,29 @@ private:
     static void OnRepeatInfo(void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay);
     static const wl_keyboard_listener Listener;
 
+    // The key last pressed, as its press went out; it repeats until released.
+    struct HeldKey {
+        int qtKey = 0;
+        xkb_keycode_t code = 0;
+        xkb_keysym_t sym = 0;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
+        std::uint32_t time = 0;  // of the press, then of the last repeat (ms)
+    };
+    void StartRepeat(const HeldKey& key);
+    void Repeat();
+
     wl_keyboard* keyboard_;
     xkb_context* context_;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
     Window* focus_ = nullptr;
     Qt::KeyboardModifiers modifiers_;
+    // Until the compositor says otherwise: Qt's own plugin's defaults.
+    int repeatRate_ = 25;      // repeats a second; 0: keys do not repeat
+    int repeatDelayMs_ = 400;  // from the press to the first repeat
+    HeldKey held_;
+    QTimer repeatTimer_;
 };
 
 }  // namespace wayland_platform
