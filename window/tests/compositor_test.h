@@ -48,6 +48,17 @@ inline constexpr std::array<MotionStream, 3> MouseStreams{{
     {"8 kHz", 8000.0, 16000, 1},
 }};
 
+// A compositor ends the connection of a client that stops reading while its
+// socket fills, which at 8 kHz takes a few tens of milliseconds of motions
+// (one small write each). The sanitizer build of the window, with the leak
+// checker's full stacks at every allocation, falls that far behind above
+// 1 kHz now and then; the optimised build keeps up.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr double KeepsUpToHz = 1000.0;
+#else
+inline constexpr double KeepsUpToHz = 8000.0;
+#endif
+
 // The injectors' rectangle for one on the screen.
 inline pointer_pacing::ScreenRect ScreenRectOf(QRect screen)
 {

@@ -33,17 +33,6 @@ using namespace compositor_test;
 
 namespace {
 
-// kwin ends the connection of a client that stops reading while its socket
-// fills, which at 8 kHz takes a few tens of milliseconds of motions (one
-// small write each). The sanitizer build of the window, with the leak
-// checker's full stacks at every allocation, falls that far behind above
-// 1 kHz; the optimised build keeps up.
-#ifdef __SANITIZE_ADDRESS__
-constexpr double KeepsUpToHz = 1000.0;
-#else
-constexpr double KeepsUpToHz = 8000.0;
-#endif
-
 // kwin's view of one of its windows: its caption and the rectangle of its
 // surface in kwin's global layout, the application's id, and whether it is a
 // transient of another window. kwin draws the window's frame itself, around

@@ -191,6 +191,8 @@ void TestWayland::everyMotionIsHandledOnce_data()
 void TestWayland::everyMotionIsHandledOnce()
 {
     QFETCH(MotionStream, stream);
+    if (stream.rateHz > KeepsUpToHz)
+        QSKIP("the sanitizer build handles motions too slowly for sway at this rate");
     if (stream.rateHz > 1000.0 && QGuiApplication::platformName() != QLatin1String("wayland"))
         QSKIP("the GUI thread as the reader falls behind sway's 8 kHz stream on a loaded machine");
     ExpectEveryMotionHandledOnce();
