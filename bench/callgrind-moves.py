@@ -3,8 +3,8 @@
 the program runs under callgrind (every thread), takes a warm-up stream,
 then its counters are zeroed, a measured stream goes in, and they are dumped.
 Prints instructions per handled move all in, without the paced repaints, per
-repaint and for the functions named on the command line (inclusive), with
-the load average. Figures, not a test: compare runs made side by side.
+repaint, per wake-up of the event loop, and for the functions named on the
+command line (inclusive), with the load average. Figures, not a test: compare runs made side by side.
 
   bench/callgrind-moves.py [--platform mouse-rate-wayland] [--rate 1000]
                            [--count 2000] [--warm-up 500] [--keep DIR] [FUNCTION ...]
@@ -25,6 +25,7 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(REPO, "bench"))
 
 from driver import proc  # noqa: E402
+from driver.callgrind import matching, read_dump  # noqa: E402
 from driver.clients import wait_for  # noqa: E402
 from driver.injector import Injector  # noqa: E402
 
@@ -32,6 +33,7 @@ TITLE = "mouse update rate"
 HANDLER = "TForm::HoverMove"
 REPAINT = "QWidgetRepaintManager::sync()"
 WAKE_UP = "wayland_platform::Connection::ReadSocket"
+PACER = "RepaintPacer::Fire"
 # Named by their C++ signature in callgrind's output: matched at the start.
 DEFAULT_FUNCTIONS = [HANDLER, REPAINT, "wayland_platform::Connection::ReadSocket",
                      "wayland_platform::Connection::DispatchQueued", "g_main_context_iteration",
@@ -71,52 +73,6 @@ def client_area():
     return None
 
 
-def read_dump(path):
-    """Total instructions, inclusive instructions and calls per function
-    (summed over callers) of one callgrind dump."""
-    names, total = {}, 0
-    own, called_cost, calls = {}, {}, {}
-    current = pending_call = None
-    with open(path, errors="replace") as dump:
-        for line in dump:
-            line = line.rstrip("\n")
-            if line.startswith(("summary:", "totals:")):
-                total = max(total, int(line.split()[1]))
-                continue
-            match = re.match(r"^(c?fn)=\((\d+)\)(?: (.*))?$", line)
-            if match:
-                kind, number, name = match.groups()
-                if name is not None:
-                    names[number] = name
-                if kind == "fn":
-                    current = names[number]
-                else:
-                    pending_call = names[number]
-                continue
-            if line.startswith("calls="):
-                calls[pending_call] = calls.get(pending_call, 0) + int(line.split("=")[1].split()[0])
-                continue
-            fields = line.split()
-            if len(fields) >= 2 and fields[0][0] in "0123456789+-*" and current is not None:
-                cost = int(fields[1])
-                # A call's line holds the callee's inclusive cost, which is the caller's too.
-                own[current] = own.get(current, 0) + cost
-                if pending_call is not None:
-                    if pending_call != current:
-                        called_cost[pending_call] = called_cost.get(pending_call, 0) + cost
-                    pending_call = None
-    # What the callers paid for a function, or for one nobody called (a
-    # thread's start), what it spent itself and in its callees.
-    inclusive = {name: called_cost.get(name, cost) for name, cost in own.items()}
-    return total, inclusive, calls
-
-
-def matching(table, name):
-    """The figure of the function whose name starts with `name`: of several
-    (overloads that call one another, a function entered again), the largest."""
-    return max((value for key, value in table.items() if key is not None and key.startswith(name)), default=0)
-
-
 def inside(options):
     work = tempfile.mkdtemp(prefix="callgrind-moves-")
     out = os.path.join(work, "callgrind.out")
@@ -138,11 +94,13 @@ def inside(options):
         injector.move(strip[0] + 4, strip[1] + 4)
         injector.run(options.rate, options.warm_up, strip)
         time.sleep(3)
-        subprocess.run(["callgrind_control", "-z", str(program_process.pid)], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["callgrind_control", "-z", str(program_process.pid)], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
         load_before = proc.load_average()
         injected, seconds = injector.run(options.rate, options.count, strip)
         time.sleep(3)  # the last moves handled and their repaint out
-        subprocess.run(["callgrind_control", "-d", str(program_process.pid)], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["callgrind_control", "-d", str(program_process.pid)], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
         load_after = proc.load_average()
     finally:
         injector.close()
@@ -151,19 +109,22 @@ def inside(options):
         log.close()
     dumps = sorted(name for name in os.listdir(work) if name.startswith("callgrind.out.") and name[-1].isdigit())
     total, inclusive, calls = read_dump(os.path.join(work, dumps[-1]))
-    moves, repaints = calls.get(next((k for k in calls if k and k.startswith(HANDLER)), None), 0), \
-        calls.get(next((k for k in calls if k and k.startswith(REPAINT)), None), 0)
+    moves, repaints, wakeups = matching(calls, HANDLER), matching(calls, REPAINT), matching(calls, WAKE_UP)
     repaint_ir = matching(inclusive, REPAINT)
+    # The event loop's own share: all but the socket's handler, the repaints and their pacing timer.
+    loop_ir = total - matching(inclusive, WAKE_UP) - repaint_ir - matching(inclusive, PACER)
     print(f"callgrind on sway, platform {options.platform}, {' '.join(f'{k}={v}' for k, v in options.env.items())}")
     print(f"{injected} motions at {options.rate} Hz in {seconds:.2f} s after {options.warm_up} warm-up; "
           f"load average before {load_before}, after {load_after}")
-    wakeups = matching(calls, WAKE_UP)
     print(f"handled moves {moves}, repaints {repaints}, socket wake-ups {wakeups}")
     if moves:
         print(f"instructions per handled move, all in: {total / moves:,.0f}")
         print(f"instructions per handled move, without repaints: {(total - repaint_ir) / moves:,.0f}")
     if repaints:
         print(f"instructions per repaint ({REPAINT}, inclusive): {repaint_ir / repaints:,.0f}")
+    if wakeups:
+        print(f"instructions per wake-up in the event loop, outside the socket's handler and the repaints: "
+              f"{loop_ir / wakeups:,.0f}")
     print(f"{'function (inclusive)':60} {'calls':>8} {'Ir/move':>10}")
     for name in options.functions:
         called = matching(calls, name)
