@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "font_settings.h"
 #include "legible_color.h"
@@ -93,9 +94,15 @@ void TControl::ShowPending()
 
 void TControl::AutoSize()
 {
-    // Left and top stay; the control grows and shrinks to the right and down.
+    // shown_ is the caption: its width is measured once for each text in this font.
     const QFontMetrics metrics = fontMetrics();
-    resize(metrics.horizontalAdvance(shown_) + padding_, metrics.height() + padding_);
+    std::optional<int> width = widths_.Find(CaptionText());
+    if (!width) {
+        width = metrics.horizontalAdvance(shown_);
+        widths_.Add(CaptionText(), *width);
+    }
+    // Left and top stay; the control grows and shrinks to the right and down.
+    resize(*width + padding_, metrics.height() + padding_);
 }
 
 void TControl::paintEvent(QPaintEvent* /*event*/)
@@ -145,6 +152,7 @@ void TControl::changeEvent(QEvent* event)
 {
     // A font inherited from the form or set by the layout changes the text's extent.
     if (event->type() == QEvent::FontChange) {
+        widths_.Clear();
         shown_ = Caption();
         AutoSize();
     }

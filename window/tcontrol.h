@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "text_width_cache.h"
 #include "tshiftstate.h"
 
 class TForm;
@@ -70,4 +71,5 @@ private:
     bool pending_ = false;  // caption_ differs from what was last sized and painted
     bool ownTextColor_ = false;  // the text's colour is the layout's, not the palette's
     QString shown_;         // the caption as last sized and painted
+    TextWidthCache widths_;  // of recent captions, in the current font
 };

@@ -151,6 +151,7 @@ private slots:
     void layoutScalesWithTheScreenDpi_data();
     void layoutScalesWithTheScreenDpi();
     void autoSizeGrowsRightAndLeavesNoTrace();
+    void autoSizeFollowsTheFont();
     void tooWideTextIsCutAtTheClientEdge();
 
     void everyMoveRunsTheHandlerOnce_data();
@@ -385,6 +386,24 @@ void TestTForm1::autoSizeGrowsRightAndLeavesNoTrace()
     for (int x = label1->geometry().right() + 1; x <= longText.right(); ++x)
         for (int y = longText.top(); y <= longText.bottom(); ++y)
             QCOMPARE(image.pixelColor(x, y), background);
+}
+
+void TestTForm1::autoSizeFollowsTheFont()
+{
+    // A caption measured in one font and shown again in another takes the
+    // new font's width, not the one it had before.
+    TControl* label1 = Component("Label1");
+    const int height = label1->FontHeight();
+    label1->setCaption(std::string_view("25"));
+    QTRY_COMPARE(label1->width(), label1->fontMetrics().horizontalAdvance(QStringLiteral("25")));
+    const int before = label1->width();
+    label1->setFontHeight(2 * height);
+    label1->setCaption(std::string_view("8"));
+    label1->setCaption(std::string_view("25"));
+    QTRY_COMPARE(label1->width(), label1->fontMetrics().horizontalAdvance(QStringLiteral("25")));
+    QVERIFY(label1->width() > before);
+    label1->setFontHeight(height);
+    QTRY_COMPARE(label1->width(), before);
 }
 
 void TestTForm1::tooWideTextIsCutAtTheClientEdge()

@@ -3,7 +3,11 @@
 // (QT_QPA_PLATFORM) and the platform expected to start
 // (MOUSE_RATE_EXPECTED_PLATFORM). On the program's own transport no thread
 // of Qt's reads the compositor; on Qt's plugin its reader thread is there,
-// which shows the thread check can see it.
+// which shows the thread check can see it. The entry names the event loop
+// expected too (MOUSE_RATE_EXPECTED_LOOP): glib's on Qt's plugin and, on the
+// program's own transport, with GTK's platform theme, which hears of the
+// desktop's settings through it; Qt's Unix loop otherwise.
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -55,6 +59,16 @@ private slots:
         QVERIFY2(!threads.isEmpty(), "no threads read from /proc/self/task");
         const bool onQtsPlugin = QGuiApplication::platformName() == QLatin1String("wayland");
         QVERIFY2(threads.contains(QtWaylandReaderThread) == onQtsPlugin, qPrintable(threads.join(u' ')));
+    }
+
+    void theExpectedEventLoop()
+    {
+        const QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+        QVERIFY(loop != nullptr);
+        const QString expected = qEnvironmentVariable("MOUSE_RATE_EXPECTED_LOOP");
+        QVERIFY2(expected == QLatin1String("glib") || expected == QLatin1String("unix"), qPrintable(expected));
+        QVERIFY2(loop->inherits("QEventDispatcherGlib") == (expected == QLatin1String("glib")),
+                 loop->metaObject()->className());
     }
 };
 

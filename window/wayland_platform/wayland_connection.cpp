@@ -234,10 +234,11 @@ void Connection::Roundtrip()
 
 void Connection::ExitIfBroken(int result) const
 {
-    const int error = wl_display_get_error(display_);
-    if (result >= 0 && error == 0)
+    // libwayland fails every call once the connection has an error: a call
+    // that succeeded leaves nothing to ask (and no lock to take, on every wake-up).
+    if (result >= 0)
         return;
-    if (error == EPROTO)
+    if (wl_display_get_error(display_) == EPROTO)
         ExitForDisplayProtocolError();
     ExitForLostDisplay();
 }

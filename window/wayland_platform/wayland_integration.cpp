@@ -4,9 +4,15 @@
 #include <QtGui/private/qgenericunixfontdatabase_p.h>
 #include <QtGui/private/qgenericunixservices_p.h>
 #include <QtGui/private/qgenericunixthemes_p.h>
+#include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/private/qspiaccessiblebridge_p.h>
+#include <QtGui/private/qunixeventdispatcher_qpa_p.h>
 #include <qpa/qplatforminputcontextfactory_p.h>
+#include <qpa/qplatformtheme.h>
 #include <qpa/qwindowsysteminterface.h>
+
+#include <string_view>
+#include <typeinfo>
 
 #include "hover_handler.h"
 #include "wayland_backing_store.h"
@@ -14,6 +20,16 @@
 #include "wayland_window.h"
 
 namespace wayland_platform {
+
+namespace {
+
+bool NeedsGlibLoop(const QPlatformTheme* theme)
+{
+    // GTK's theme is a plugin of Qt's (libqgtk3) with no name of its own to ask.
+    return theme != nullptr && std::string_view(typeid(*theme).name()).find("QGtk3Theme") != std::string_view::npos;
+}
+
+}  // namespace
 
 Integration::Integration(std::unique_ptr<Connection> connection)
     : connection_(std::move(connection)),
@@ -61,7 +77,14 @@ QPlatformBackingStore* Integration::createPlatformBackingStore(QWindow* window) 
 
 QAbstractEventDispatcher* Integration::createEventDispatcher() const
 {
-    return createUnixEventDispatcher();  // glib's loop when Qt was built with it, as Qt's plugins
+    // Qt's own Unix loop: every batch of moves is a wake-up of the loop, and
+    // glib's loop spends more on each. GTK's platform theme hears of the
+    // desktop's settings through glib's loop: with it, glib's loop stays,
+    // as Qt's own plugins have it (and QT_NO_GLIB=1 still turns it off).
+    // The theme exists by now: Qt makes it with the integration.
+    if (NeedsGlibLoop(QGuiApplicationPrivate::platformTheme()))
+        return createUnixEventDispatcher();
+    return new QUnixEventDispatcherQPA();
 }
 
 QPlatformFontDatabase* Integration::fontDatabase() const

@@ -6,6 +6,7 @@
 
 #include <qpa/qwindowsysteminterface.h>
 
+#include <cstddef>
 #include <exception>
 
 #include <linux/input-event-codes.h>
@@ -50,15 +51,58 @@ void SetHoverHandler(HoverHandler handler, void* context)
     hoverContext = context;
 }
 
-const wl_pointer_listener Pointer::Listener = {
-    OnEnter, OnLeave, OnMotion, OnButton, OnAxis, OnFrame, OnAxisSource, OnAxisStop, OnAxisDiscrete,
-    nullptr,  // axis_value120: newer than the seat version bound
+namespace {
+
+// The pointer's events by opcode: their order in the protocol, which is the
+// order of the members of wl_pointer_listener.
+enum PointerEvent : std::uint32_t {
+    Enter, Leave, Motion, Button, Axis, Frame, AxisSource, AxisStop, AxisDiscrete,
+    // axis_value120 is newer than the seat version bound.
 };
+constexpr std::uint32_t OpcodeOf(std::size_t listenerMember)
+{
+    return static_cast<std::uint32_t>(listenerMember / sizeof(void (*)()));
+}
+static_assert(OpcodeOf(offsetof(wl_pointer_listener, enter)) == Enter);
+static_assert(OpcodeOf(offsetof(wl_pointer_listener, leave)) == Leave);
+static_assert(OpcodeOf(offsetof(wl_pointer_listener, motion)) == Motion);
+static_assert(OpcodeOf(offsetof(wl_pointer_listener, button)) == Button);
+static_assert(OpcodeOf(offsetof(wl_pointer_listener, axis)) == Axis);
+static_assert(OpcodeOf(offsetof(wl_pointer_listener, frame)) == Frame);
+static_assert(OpcodeOf(offsetof(wl_pointer_listener, axis_source)) == AxisSource);
+static_assert(OpcodeOf(offsetof(wl_pointer_listener, axis_stop)) == AxisStop);
+static_assert(OpcodeOf(offsetof(wl_pointer_listener, axis_discrete)) == AxisDiscrete);
+
+}  // namespace
 
 Pointer::Pointer(const Connection& connection, wl_pointer* pointer)
-    : connection_(connection), pointer_(pointer), cursor_(connection.compositor(), connection.shm())
+    : connection_(connection), pointer_(pointer),
+      hasFrames_(wl_pointer_get_version(pointer) >= WL_POINTER_FRAME_SINCE_VERSION),
+      cursor_(connection.compositor(), connection.shm())
 {
-    wl_pointer_add_listener(pointer_, &Listener, this);
+    wl_proxy_add_dispatcher(reinterpret_cast<wl_proxy*>(pointer_), &Dispatch, this, this);
+}
+
+int Pointer::Dispatch(const void* implementation, void* target, std::uint32_t opcode, const wl_message*,
+                      wl_argument* arguments)
+{
+    void* data = const_cast<void*>(implementation);  // the Pointer
+    auto* pointer = static_cast<wl_pointer*>(target);
+    const wl_argument* a = arguments;
+    const auto surface = [](const wl_argument& argument) { return reinterpret_cast<wl_surface*>(argument.o); };
+    switch (opcode) {
+    case Motion: OnMotion(data, pointer, a[0].u, a[1].f, a[2].f); break;
+    case Frame: OnFrame(data, pointer); break;
+    case Enter: OnEnter(data, pointer, a[0].u, surface(a[1]), a[2].f, a[3].f); break;
+    case Leave: OnLeave(data, pointer, a[0].u, surface(a[1])); break;
+    case Button: OnButton(data, pointer, a[0].u, a[1].u, a[2].u, a[3].u); break;
+    case Axis: OnAxis(data, pointer, a[0].u, a[1].u, a[2].f); break;
+    case AxisSource: OnAxisSource(data, pointer, a[0].u); break;
+    case AxisStop: OnAxisStop(data, pointer, a[0].u, a[1].u); break;
+    case AxisDiscrete: OnAxisDiscrete(data, pointer, a[0].u, a[1].i); break;
+    default: break;
+    }
+    return 0;
 }
 
 Pointer::~Pointer()
@@ -110,7 +154,7 @@ void Pointer::OnMotion(void* data, wl_pointer*, std::uint32_t time, wl_fixed_t x
     pointer->moveTime_ = time;
     pointer->movePending_ = true;
     // Without frames (an older seat) each motion stands alone.
-    if (wl_pointer_get_version(pointer->pointer_) < WL_POINTER_FRAME_SINCE_VERSION)
+    if (!pointer->hasFrames_)
         pointer->DeliverMove();
 }
 

@@ -45,7 +45,11 @@ private:
     static void OnAxisSource(void* data, wl_pointer*, std::uint32_t source);
     static void OnAxisStop(void* data, wl_pointer*, std::uint32_t time, std::uint32_t axis);
     static void OnAxisDiscrete(void* data, wl_pointer*, std::uint32_t axis, std::int32_t discrete);
-    static const wl_pointer_listener Listener;
+    // Hands each event to its handler above by its opcode, in place of a
+    // listener: libwayland then calls it directly instead of building a
+    // foreign-function call for each of the thousands of motions a second.
+    static int Dispatch(const void* implementation, void* target, std::uint32_t opcode, const wl_message* message,
+                        wl_argument* arguments);
 
     // Where the events go: the pressed window while a button is held.
     Window* Target() const { return grab_ != nullptr ? grab_ : focus_; }
@@ -56,6 +60,7 @@ private:
 
     const Connection& connection_;  // for the modifiers held
     wl_pointer* pointer_;
+    bool hasFrames_;  // a seat too old for frames makes each motion a move of its own
     Cursor cursor_;
     Window* focus_ = nullptr;
     Window* grab_ = nullptr;

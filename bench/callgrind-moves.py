@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Where the program's instructions go per handled move on a headless sway:
+the program runs under callgrind (every thread), takes a warm-up stream,
+then its counters are zeroed, a measured stream goes in, and they are dumped.
+Prints instructions per handled move all in, without the paced repaints, per
+repaint, per wake-up of the event loop, and for the functions named on the
+command line (inclusive), with the load average. Figures, not a test: compare runs made side by side.
+
+  bench/callgrind-moves.py [--platform mouse-rate-wayland] [--rate 1000]
+                           [--count 2000] [--warm-up 500] [--keep DIR] [FUNCTION ...]
+
+Environment variables given as NAME=VALUE before the functions reach the
+program (QT_NO_GLIB=1, say)."""
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(REPO, "bench"))
+
+from driver import proc  # noqa: E402
+from driver.callgrind import matching, read_dump  # noqa: E402
+from driver.clients import wait_for  # noqa: E402
+from driver.injector import Injector  # noqa: E402
+
+TITLE = "mouse update rate"
+HANDLER = "TForm::HoverMove"
+REPAINT = "QWidgetRepaintManager::sync()"
+WAKE_UP = "wayland_platform::Connection::ReadSocket"
+PACER = "RepaintPacer::Fire"
+# Named by their C++ signature in callgrind's output: matched at the start.
+DEFAULT_FUNCTIONS = [HANDLER, REPAINT, "wayland_platform::Connection::ReadSocket",
+                     "wayland_platform::Connection::DispatchQueued", "g_main_context_iteration",
+                     "QEventDispatcherUNIX::processEvents", "wl_display_dispatch_pending",
+                     "wl_display_read_events", "wl_display_flush", "RecordMove", "QWidgetRepaintManager::flush",
+                     "QPainter::drawText", "wayland_platform::Window::Present"]
+
+
+def parse_options(argv):
+    parser = argparse.ArgumentParser(prog="bench/callgrind-moves.py", description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build-dir", default=os.path.join(REPO, "build/dev"))
+    parser.add_argument("--platform", default="mouse-rate-wayland")
+    parser.add_argument("--rate", type=int, default=1000)
+    parser.add_argument("--count", type=int, default=2000)
+    parser.add_argument("--warm-up", type=int, default=500)
+    parser.add_argument("--keep", help="a folder for callgrind's dump")
+    parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
+    parser.add_argument("rest", nargs="*", help="NAME=VALUE for the program, or a function to report")
+    options = parser.parse_args(argv)
+    options.env = dict(item.split("=", 1) for item in options.rest if re.match(r"^[A-Z_]+=", item))
+    options.functions = [item for item in options.rest if item not in
+                         [f"{k}={v}" for k, v in options.env.items()]] or DEFAULT_FUNCTIONS
+    return options
+
+
+def client_area():
+    """The program's client area on the output, (x, y, width, height), from sway's tree."""
+    tree = json.loads(subprocess.run(["swaymsg", "-r", "-t", "get_tree"], capture_output=True, text=True,
+                                     check=True).stdout)
+    stack = [tree]
+    while stack:
+        node = stack.pop()
+        if node.get("name") == TITLE and node.get("pid"):
+            rect, inner = node["rect"], node["window_rect"]
+            return rect["x"] + inner["x"], rect["y"] + inner["y"], inner["width"], inner["height"]
+        stack += node.get("nodes", []) + node.get("floating_nodes", [])
+    return None
+
+
+def inside(options):
+    work = tempfile.mkdtemp(prefix="callgrind-moves-")
+    out = os.path.join(work, "callgrind.out")
+    env = dict(os.environ, QT_QPA_PLATFORM=options.platform, **options.env)
+    program = os.path.join(options.build_dir, "window/mouse-update-rate")
+    log = open(os.path.join(work, "program.log"), "w")
+    injector = Injector(os.path.join(options.build_dir, "tools/wlinject/wlinject"), os.path.join(work, "inject.log"))
+    injector.move(1278, 1022)  # the pointer waits in a corner while the window comes up
+    program_process = subprocess.Popen(
+        ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", "--separate-threads=no", program],
+        env=env, stdout=log, stderr=subprocess.STDOUT)
+    try:
+        if not wait_for(120, lambda: client_area() is not None):
+            raise SystemExit("callgrind-moves: the window did not appear")
+        time.sleep(3)  # placed, painted, settled
+        x, y, width, height = client_area()
+        # A bare strip of the client area below the controls, as the benchmark's.
+        strip = (x + 8, y + 256, min(340, width - 16), 56)
+        injector.move(strip[0] + 4, strip[1] + 4)
+        injector.run(options.rate, options.warm_up, strip)
+        time.sleep(3)
+        subprocess.run(["callgrind_control", "-z", str(program_process.pid)], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        load_before = proc.load_average()
+        injected, seconds = injector.run(options.rate, options.count, strip)
+        time.sleep(3)  # the last moves handled and their repaint out
+        subprocess.run(["callgrind_control", "-d", str(program_process.pid)], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        load_after = proc.load_average()
+    finally:
+        injector.close()
+        program_process.terminate()
+        program_process.wait(timeout=60)
+        log.close()
+    dumps = sorted(name for name in os.listdir(work) if name.startswith("callgrind.out.") and name[-1].isdigit())
+    total, inclusive, calls = read_dump(os.path.join(work, dumps[-1]))
+    moves, repaints, wakeups = matching(calls, HANDLER), matching(calls, REPAINT), matching(calls, WAKE_UP)
+    repaint_ir = matching(inclusive, REPAINT)
+    # The event loop's own share: all but the socket's handler, the repaints and their pacing timer.
+    loop_ir = total - matching(inclusive, WAKE_UP) - repaint_ir - matching(inclusive, PACER)
+    print(f"callgrind on sway, platform {options.platform}, {' '.join(f'{k}={v}' for k, v in options.env.items())}")
+    print(f"{injected} motions at {options.rate} Hz in {seconds:.2f} s after {options.warm_up} warm-up; "
+          f"load average before {load_before}, after {load_after}")
+    print(f"handled moves {moves}, repaints {repaints}, socket wake-ups {wakeups}")
+    if moves:
+        print(f"instructions per handled move, all in: {total / moves:,.0f}")
+        print(f"instructions per handled move, without repaints: {(total - repaint_ir) / moves:,.0f}")
+    if repaints:
+        print(f"instructions per repaint ({REPAINT}, inclusive): {repaint_ir / repaints:,.0f}")
+    if wakeups:
+        print(f"instructions per wake-up in the event loop, outside the socket's handler and the repaints: "
+              f"{loop_ir / wakeups:,.0f}")
+    print(f"{'function (inclusive)':60} {'calls':>8} {'Ir/move':>10}")
+    for name in options.functions:
+        called = matching(calls, name)
+        print(f"{name[:60]:60} {called:>8} {matching(inclusive, name) / max(moves, 1):>10,.0f}")
+    if options.keep:
+        os.makedirs(options.keep, exist_ok=True)
+        shutil.copy(os.path.join(work, dumps[-1]), os.path.join(options.keep, "callgrind.out"))
+    shutil.rmtree(work, ignore_errors=True)
+
+
+def main(argv):
+    options = parse_options(argv)
+    if options.inside:
+        inside(options)
+        return 0
+    subprocess.run(["cmake", "--build", options.build_dir, "-j2", "--target", "mouse-update-rate", "wlinject"],
+                   check=True, stdout=subprocess.DEVNULL)
+    return subprocess.run(["bash", os.path.join(REPO, "window/tests/run-with-sway.sh"), sys.executable,
+                           os.path.abspath(__file__), "--inside", *argv]).returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
