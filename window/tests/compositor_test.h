@@ -129,20 +129,6 @@ private:
     QPoint origin_;  // the client area's top-left corner on the compositor's layout
 };
 
-// The base of a compositor that reports where its windows are and what they
-// are called: the window is where the compositor says, once that has settled.
-class ReportedWindowTest : public CompositorTest
-{
-    Q_OBJECT
-
-private slots:
-    void compositorShowsTheWindow();
-
-protected:
-    virtual std::optional<compositor_test::CompositorWindow> AskCompositor() = 0;
-    void FindWindow() override;
-};
-
 // A suite's main: the test object in an application of the window's own.
 template <class Test>
 int RunCompositorTest(int argc, char** argv)

@@ -36,13 +36,17 @@ void ErrorBoxTest::ExpectErrorBoxClosesOnAnswer()
             return;
         keyboardConnected_ = true;
     }
+    GiveWindowTheKeyboard();
+    if (QTest::currentTestFailed())
+        return;
 
     struct Seen {
         QMessageBox* box = nullptr;
         bool transientOfForm = false;
         std::optional<CompositorDialog> onCompositor;  // once shown there, with the keyboard's focus
+        bool focused = false;
         bool answered = false;
-        bool asking = false;  // a compositor asked over D-Bus runs events meanwhile
+        bool asking = false;  // finding the dialog runs events meanwhile
         QString failure;
     } seen;
     QDeadlineTimer deadline(WaitMs);
@@ -60,8 +64,9 @@ void ErrorBoxTest::ExpectErrorBoxClosesOnAnswer()
         }
         if (deadline.hasExpired()) {  // never left open: the test goes on and fails
             if (seen.failure.isEmpty())
-                seen.failure = seen.answered ? QStringLiteral("the answer did not close the box")
-                                             : QStringLiteral("the box was not shown with the keyboard's focus");
+                seen.failure = seen.answered  ? QStringLiteral("the answer did not close the box")
+                               : seen.focused ? QStringLiteral("the box was not found on the compositor")
+                                              : QStringLiteral("the box was not shown with the keyboard's focus");
             box->button(QMessageBox::Ok)->click();
             return;
         }
@@ -70,8 +75,9 @@ void ErrorBoxTest::ExpectErrorBoxClosesOnAnswer()
         // Answered once it is on the compositor and has the keyboard.
         if (QGuiApplication::focusWindow() != box->windowHandle())
             return;
+        seen.focused = true;
         seen.asking = true;
-        seen.onCompositor = AskCompositorForDialog(box->windowTitle());
+        seen.onCompositor = FindDialog(box);
         seen.asking = false;
         if (!seen.onCompositor || QApplication::activeModalWidget() != box)
             return;
@@ -111,9 +117,12 @@ void ErrorBoxTest::ExpectErrorBoxClosesOnAnswer()
     CounterFrequency = counting_counter::Frequency;
     QVERIFY2(seen.failure.isEmpty(), qPrintable(seen.failure));
     QVERIFY(seen.onCompositor.has_value());
-    QVERIFY(seen.onCompositor->keptWithItsWindow);
-    QCOMPARE(seen.onCompositor->appId, QStringLiteral(MOUSE_RATE_APP_ID));
     QVERIFY(seen.transientOfForm);
+    if (CompositorReportsDialogs()) {
+        QVERIFY(seen.onCompositor->record.has_value());
+        QVERIFY(seen.onCompositor->record->keptWithItsWindow);
+        QCOMPARE(seen.onCompositor->record->appId, QStringLiteral(MOUSE_RATE_APP_ID));
+    }
 
     // The window goes on: the next moves are measured from a fresh start.
     MovePointer(OnScreen(FreshPoint()));  // onto the window, where a click on the box left it

@@ -1,8 +1,8 @@
-// The error box of a failed move on a compositor, for the suites whose
-// compositor takes keys and clicks from a test: the box is a dialog of the
-// window, Enter, Space and a click on OK each close it, and the window then
-// measures the next moves from a fresh start. A suite adds its keyboard, its
-// click and how its compositor shows a dialog.
+// The error box of a failed move on a compositor, for every compositor
+// suite: the box is a dialog of the window, Enter, Space and a click on OK
+// each close it, and the window then measures the next moves from a fresh
+// start. A suite adds its keyboard, its click and how it finds a dialog on
+// its compositor.
 #pragma once
 
 #include <QPoint>
@@ -14,26 +14,31 @@
 
 #include "compositor_test.h"
 
+class QWidget;
+
 namespace compositor_test {
 
 // How the test answers the error box: a key, or a click on its OK button.
 enum class Answer { Enter, Space, Click };
 
-// The compositor's view of a dialog: where its client area is, the
-// application it belongs to, and whether the compositor keeps it with the
-// window it belongs to (sway floats it over the tiles, kwin keeps it as a
-// transient of the window).
+// Where a dialog is on the compositor's screen and, where the compositor
+// can be asked, its record of it: the application it belongs to, and whether
+// it keeps it with the window it belongs to (sway floats it over the tiles,
+// kwin keeps it as a transient of the window).
 struct CompositorDialog {
+    struct Record {
+        QString appId;
+        bool keptWithItsWindow = false;
+    };
     QRect clientArea;
-    QString appId;
-    bool keptWithItsWindow = false;
+    std::optional<Record> record;
 };
 
 }  // namespace compositor_test
 
 Q_DECLARE_METATYPE(compositor_test::Answer)
 
-class ErrorBoxTest : public ReportedWindowTest
+class ErrorBoxTest : public CompositorTest
 {
     Q_OBJECT
 
@@ -45,8 +50,14 @@ protected:
     virtual void TapKey(std::uint32_t key) = 0;
     // A left click at `screen`.
     virtual void Click(QPoint screen) = 0;
-    // The compositor's view of the top-level titled `title`, once it shows one.
-    virtual std::optional<compositor_test::CompositorDialog> AskCompositorForDialog(const QString& title) = 0;
+    // Before the box opens: the window has the keyboard's focus, where the
+    // compositor does not give it to a new window by itself.
+    virtual void GiveWindowTheKeyboard() {}
+    // Where the compositor shows `dialog`, once it does, with its record
+    // where the compositor keeps one for a test to ask.
+    virtual std::optional<compositor_test::CompositorDialog> FindDialog(QWidget* dialog) = 0;
+    // Whether FindDialog brings the compositor's record of the dialog.
+    virtual bool CompositorReportsDialogs() const = 0;
 
     // The table's column "answer", a row for each answer.
     static void AddAnswerRows();

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryFile>
+#include <QWidget>
 #include <QTest>
 
 #include <linux/input-event-codes.h>
@@ -24,9 +25,9 @@
 #include "compositor_test.h"
 #include "compositor_test_support.h"
 #include "counting_counter.h"
-#include "error_box_test.h"
 #include "kwininject.h"
 #include "move_meter.h"
+#include "reported_window_test.h"
 #include "tform1.h"
 
 using namespace compositor_test;
@@ -140,7 +141,7 @@ private:
 
 }  // namespace
 
-class TestKwin : public ErrorBoxTest
+class TestKwin : public ReportedWindowTest
 {
     Q_OBJECT
 
@@ -170,7 +171,7 @@ private:
         pointer_->Button(BTN_LEFT, true);
         pointer_->Button(BTN_LEFT, false);
     }
-    std::optional<CompositorDialog> AskCompositorForDialog(const QString& title) override;
+    std::optional<CompositorDialog> FindDialog(QWidget* dialog) override;
 
     WindowReports reports_;
     std::unique_ptr<KwinScripting> kwin_;
@@ -193,16 +194,17 @@ std::optional<CompositorWindow> TestKwin::AskCompositor()
 }
 
 // kwin keeps a dialog as a transient of its window.
-std::optional<CompositorDialog> TestKwin::AskCompositorForDialog(const QString& title)
+std::optional<CompositorDialog> TestKwin::FindDialog(QWidget* dialog)
 {
+    const QString title = dialog->windowTitle();
     const std::optional<std::vector<KwinWindow>> windows = kwin_->Ask();
     if (!windows)
         return std::nullopt;
-    const auto dialog = std::find_if(windows->begin(), windows->end(),
-                                     [&title](const KwinWindow& window) { return window.window.title == title; });
-    if (dialog == windows->end())
+    const auto shown = std::find_if(windows->begin(), windows->end(),
+                                    [&title](const KwinWindow& window) { return window.window.title == title; });
+    if (shown == windows->end())
         return std::nullopt;
-    return CompositorDialog{dialog->window.clientArea, dialog->appId, dialog->transient};
+    return CompositorDialog{shown->window.clientArea, CompositorDialog::Record{shown->appId, shown->transient}};
 }
 
 void TestKwin::ConnectKeyboard()

@@ -9,15 +9,11 @@
 // platform libdecor draws the window's frame, above the client area. The
 // error box of a failed move closes on a key of the session's keyboard and
 // on a click on its OK button.
-#include <QAbstractButton>
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QEnterEvent>
 #include <QFile>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QTest>
-#include <QTimer>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -28,6 +24,7 @@
 #include "compositor_test.h"
 #include "compositor_test_support.h"
 #include "counting_counter.h"
+#include "error_box_test.h"
 #include "move_meter.h"
 #include "mutterinject.h"
 #include "tcontrol.h"
@@ -124,14 +121,9 @@ TControl* Component(const char* name)
     return Form1->findChild<TControl*>(QLatin1String(name));
 }
 
-// How the test answers the error box: a key, or a click on its OK button.
-enum class Answer { Enter, Space, Click };
-
 }  // namespace
 
-Q_DECLARE_METATYPE(Answer)
-
-class TestMutter : public CompositorTest
+class TestMutter : public ErrorBoxTest
 {
     Q_OBJECT
 
@@ -146,8 +138,8 @@ private slots:
     void eachComponentTakesItsMoves();
     void motionsAreHandledOnceInOrder_data() { AddMouseStreamRows(); }
     void motionsAreHandledOnceInOrder();
-    void errorBoxIsADialogOfTheWindowAndClosesOnAnswer_data();
-    void errorBoxIsADialogOfTheWindowAndClosesOnAnswer();
+    void errorBoxIsADialogOfTheWindowAndClosesOnAnswer_data() { AddAnswerRows(); }
+    void errorBoxIsADialogOfTheWindowAndClosesOnAnswer() { ExpectErrorBoxClosesOnAnswer(); }
     // Last: the window is gone after it.
     void frameCloseButtonClosesTheWindow();
 
@@ -160,15 +152,31 @@ private:
     void MovePointer(QPoint screen) override { pointer_->MoveTo(screen.x(), screen.y()); }
     pointer_pacing::RunResult SendStream(const MotionStream& stream, QRect walk) override;
 
+    // The session's keyboard comes with its pointer: nothing to connect.
+    void ConnectKeyboard() override {}
+    void TapKey(std::uint32_t key) override
+    {
+        pointer_->SetKey(key, true);
+        pointer_->SetKey(key, false);
+    }
+    void Click(QPoint screen) override
+    {
+        pointer_->MoveTo(screen.x(), screen.y());
+        pointer_->SetButton(BTN_LEFT, true);
+        pointer_->SetButton(BTN_LEFT, false);
+    }
+    void GiveWindowTheKeyboard() override;
+    // Where the pointer enters the dialog's client area: mutter shows a
+    // dialog at the monitor's corner first and may centre it on the form
+    // later, and keeps no record a test can ask for.
+    std::optional<CompositorDialog> FindDialog(QWidget* dialog) override;
+    bool CompositorReportsDialogs() const override { return false; }
+
     // Moves the pointer to `screen` from a spot outside the window, so that
     // it enters the window there; returns where it entered the client area,
     // if it did.
     std::optional<QPoint> EnterAt(QPoint screen);
     std::optional<QPoint> FindClientArea();
-    // Where the client area of `dialog` is, found as the form's is: mutter
-    // shows a dialog at the monitor's corner first and may centre it on the
-    // form later.
-    std::optional<QPoint> FindDialog(QWidget* dialog);
     // Finds the client area and waits until it stays where it was found.
     bool Locate();
 
@@ -176,9 +184,6 @@ private:
     std::unique_ptr<EnterWatch> enters_;
     QPoint outside_;  // a spot on the monitor outside the window
     std::vector<QPoint> handled_;  // positions of the form's moves
-    // Spots on the window's bottom row, a new one each time: each is a move.
-    QPoint FreshPoint() { return QPoint(8 + 2 * ++freshPoints_, form_layout::ClientHeight - 8); }
-    int freshPoints_ = 0;
 };
 
 std::optional<QPoint> TestMutter::EnterAt(QPoint screen)
@@ -217,7 +222,7 @@ std::optional<QPoint> TestMutter::FindClientArea()
     return std::nullopt;
 }
 
-std::optional<QPoint> TestMutter::FindDialog(QWidget* dialog)
+std::optional<CompositorDialog> TestMutter::FindDialog(QWidget* dialog)
 {
     EnterWatch watch(dialog);
     const auto enteredFrom = [&](QPoint screen) -> std::optional<QPoint> {
@@ -240,7 +245,7 @@ std::optional<QPoint> TestMutter::FindDialog(QWidget* dialog)
                 continue;
             QTest::qWait(300);
             if (enteredFrom(spot) == origin)
-                return origin;
+                return CompositorDialog{QRect(*origin, dialog->size()), std::nullopt};
         }
     }
     return std::nullopt;
@@ -444,110 +449,14 @@ void TestMutter::motionsAreHandledOnceInOrder()
         QCOMPARE(counting_counter::Reads, count);
 }
 
-void TestMutter::errorBoxIsADialogOfTheWindowAndClosesOnAnswer_data()
+// GNOME gives a new window of a program the focus only when that program
+// has it: the window takes it with a click. A first key on the session's
+// keyboard joins the keyboard to the seat, and no window gets it.
+void TestMutter::GiveWindowTheKeyboard()
 {
-    QTest::addColumn<Answer>("answer");
-    QTest::newRow("Enter") << Answer::Enter;
-    QTest::newRow("Space") << Answer::Space;
-    QTest::newRow("click on OK") << Answer::Click;
-}
-
-void TestMutter::errorBoxIsADialogOfTheWindowAndClosesOnAnswer()
-{
-    QFETCH(Answer, answer);
-    struct Seen {
-        QMessageBox* box = nullptr;
-        bool transientOfForm = false;
-        bool answered = false;
-        QString failure;
-    } seen;
-    QDeadlineTimer deadline(WaitMs);
-    // The box runs its own event loop; this timer watches and answers it from inside.
-    QTimer watcher;
-    watcher.setInterval(50);
-    connect(&watcher, &QTimer::timeout, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
-        if (seen.box == nullptr) {
-            seen.box = box;
-            seen.transientOfForm = box->windowHandle()->transientParent() == Form1->windowHandle();
-            CounterFrequency = counting_counter::Frequency;
-        }
-        if (deadline.hasExpired()) {  // never left open: the test goes on and fails
-            if (seen.failure.isEmpty())
-                seen.failure = seen.answered ? QStringLiteral("the answer did not close the box")
-                                             : QStringLiteral("the box was not shown with the keyboard's focus");
-            box->button(QMessageBox::Ok)->click();
-            return;
-        }
-        // Answered once it has the keyboard.
-        if (seen.answered || QGuiApplication::focusWindow() != box->windowHandle())
-            return;
-        seen.answered = true;
-        try {
-            switch (answer) {
-            case Answer::Enter:
-                pointer_->SetKey(KEY_ENTER, true);
-                pointer_->SetKey(KEY_ENTER, false);
-                break;
-            case Answer::Space:
-                pointer_->SetKey(KEY_SPACE, true);
-                pointer_->SetKey(KEY_SPACE, false);
-                break;
-            case Answer::Click:
-                if (const std::optional<QPoint> origin = FindDialog(box)) {
-                    const QAbstractButton* ok = box->button(QMessageBox::Ok);
-                    const QPoint okOnScreen = *origin + ok->mapTo(box, ok->rect().center());
-                    pointer_->MoveTo(okOnScreen.x(), okOnScreen.y());
-                    pointer_->SetButton(BTN_LEFT, true);
-                    pointer_->SetButton(BTN_LEFT, false);
-                } else {
-                    seen.failure = QStringLiteral("the pointer entered the box nowhere");
-                }
-                break;
-            }
-        } catch (const std::exception& error) {
-            seen.failure = QString::fromLocal8Bit(error.what());
-        }
-    });
-
-    // The window has the keyboard, as after a click: GNOME gives a new window
-    // of a program the focus only when that program has it. A first key on
-    // the session's keyboard joins the keyboard to the seat, and no window
-    // gets it.
-    MovePointer(OnScreen(FreshPoint()));
-    pointer_->SetButton(BTN_LEFT, true);
-    pointer_->SetButton(BTN_LEFT, false);
-    pointer_->SetKey(KEY_LEFTSHIFT, true);
-    pointer_->SetKey(KEY_LEFTSHIFT, false);
+    Click(OnScreen(FreshPoint()));
+    TapKey(KEY_LEFTSHIFT);
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), Form1->windowHandle(), WaitMs);
-    watcher.start();
-
-    // After a move handled on the window, the next move's interval divides
-    // by zero: its handler throws.
-    counting_counter::Reads = 0;
-    MovePointer(OnScreen(FreshPoint()));
-    MovePointer(OnScreen(FreshPoint()));
-    QTRY_VERIFY_WITH_TIMEOUT(counting_counter::Reads >= 1, WaitMs);
-    WaitUntilQuiet();
-    CounterFrequency = 0;
-    MovePointer(OnScreen(FreshPoint()));
-    QTRY_VERIFY_WITH_TIMEOUT(seen.box != nullptr, WaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, WaitMs + 2'000);
-    watcher.stop();
-    CounterFrequency = counting_counter::Frequency;
-    QVERIFY2(seen.failure.isEmpty(), qPrintable(seen.failure));
-    QVERIFY(seen.transientOfForm);
-
-    // The window goes on: the next moves are measured from a fresh start.
-    MovePointer(OnScreen(FreshPoint()));
-    WaitUntilQuiet();
-    StartMeter();
-    Component("Label1")->setCaption(QStringLiteral("25"));
-    Component("Label2")->setCaption(QStringLiteral("40"));
-    counting_counter::Reads = 0;
-    ExpectFirstMoveChangesNothingSecondSetsBoth(OnScreen(FreshPoint()));
 }
 
 // A click on the frame's close button closes the window, as closing it

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScopeGuard>
+#include <QWidget>
 #include <QWindow>
 #include <QTest>
 
@@ -20,7 +21,7 @@
 #include <vector>
 
 #include "compositor_test.h"
-#include "error_box_test.h"
+#include "reported_window_test.h"
 #include "sway_tree.h"
 #include "tform1.h"
 #include "virtual_keyboard.h"
@@ -87,7 +88,7 @@ private:
 
 Q_DECLARE_METATYPE(HeldKeys)
 
-class TestWayland : public ErrorBoxTest
+class TestWayland : public ReportedWindowTest
 {
     Q_OBJECT
 
@@ -120,7 +121,7 @@ private:
         pointer_->Button(BTN_LEFT, true);
         pointer_->Button(BTN_LEFT, false);
     }
-    std::optional<CompositorDialog> AskCompositorForDialog(const QString& title) override;
+    std::optional<CompositorDialog> FindDialog(QWidget* dialog) override;
 
     std::unique_ptr<wlinject::VirtualPointer> pointer_;
     std::unique_ptr<wlinject::VirtualKeyboard> keyboard_;
@@ -166,13 +167,14 @@ void TestWayland::ConnectKeyboard()
 }
 
 // A dialog floats over sway's tiles.
-std::optional<CompositorDialog> TestWayland::AskCompositorForDialog(const QString& title)
+std::optional<CompositorDialog> TestWayland::FindDialog(QWidget* dialog)
 {
+    const QString title = dialog->windowTitle();
     const std::optional<SwayWindow> window =
         FindSwayWindow([&title](const SwayWindow& window) { return window.title == title; });
     if (!window)
         return std::nullopt;
-    return CompositorDialog{window->clientArea, window->appId, window->floating};
+    return CompositorDialog{window->clientArea, CompositorDialog::Record{window->appId, window->floating}};
 }
 
 void TestWayland::everyMotionIsHandledOnce_data()
