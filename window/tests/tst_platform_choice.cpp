@@ -1,6 +1,6 @@
 // The platform the window asks Qt for, from the session's settings: the
 // program's own Wayland platform first wherever a Wayland display is in
-// reach, and nothing of ours where the user or an X11 session decides.
+// reach, and nothing of ours where the user, an X11 session or GNOME decides.
 #include <QTest>
 
 #include "platform_choice.h"
@@ -103,6 +103,33 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(list.value_or(std::string())), expected);
     }
 
+    // On a Wayland session, by the desktop it names: GNOME's is left to Qt.
+    void platformListByDesktop_data()
+    {
+        QTest::addColumn<QByteArray>("currentDesktop");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("GNOME") << QByteArray("GNOME") << QByteArray();
+        QTest::newRow("Ubuntu's GNOME") << QByteArray("ubuntu:GNOME") << QByteArray();
+        QTest::newRow("GNOME Flashback") << QByteArray("GNOME-Flashback:GNOME") << QByteArray();
+        QTest::newRow("KDE Plasma") << QByteArray("KDE") << QByteArray(OwnFirst);
+        QTest::newRow("sway") << QByteArray("sway") << QByteArray(OwnFirst);
+        QTest::newRow("a name that only starts like GNOME's") << QByteArray("GNOMEish") << QByteArray(OwnFirst);
+        QTest::newRow("none") << QByteArray() << QByteArray(OwnFirst);
+    }
+
+    void platformListByDesktop()
+    {
+        QFETCH(QByteArray, currentDesktop);
+        QFETCH(QByteArray, expected);
+        const std::string desktop = currentDesktop.toStdString();
+        PlatformSettings settings;
+        settings.sessionType = "wayland";
+        settings.waylandDisplay = "wayland-0";
+        settings.currentDesktop = desktop;
+        settings.ownPlatformBuilt = true;
+        QCOMPARE(QByteArray::fromStdString(PlatformListFor(settings).value_or(std::string())), expected);
+    }
+
     // Qt's spellings of the argument, which must leave the choice to Qt.
     void platformArgumentSpellings_data()
     {
@@ -128,6 +155,7 @@ private slots:
         const ScopedVariable platform("QT_QPA_PLATFORM", nullptr);
         const ScopedVariable display("WAYLAND_DISPLAY", "wayland-0");
         const ScopedVariable session("XDG_SESSION_TYPE", nullptr);
+        const ScopedVariable desktop("XDG_CURRENT_DESKTOP", nullptr);
         ChoosePlatform(int(argv.size()), argv.data());
         const bool chosenByUs = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
 #ifdef MOUSE_RATE_WAYLAND_PLATFORM
