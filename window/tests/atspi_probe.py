@@ -6,11 +6,13 @@ as JSON on stdout. Run with Debian's /usr/bin/python3 (python3-pyatspi).
                                 and its children: role, name, states, extents on
                                 the desktop, what a hit test at the centre of
                                 each child returns (its index), and relations
-  atspi_probe.py listen SECONDS name-change events for SECONDS: prints
-                                "listening" once registered, then per event its
-                                time, its source's index in its parent, role
-                                and name as read when the event was handled
-                                (Qt 6.4 sends no text with the event)
+  atspi_probe.py listen SECONDS [stdin]
+                                name-change events for SECONDS, or with "stdin"
+                                until standard input closes if that is sooner:
+                                prints "listening" once registered, then per
+                                event its time, its source's index in its
+                                parent, role and name as read when the event
+                                was handled (Qt 6.4 sends no text with the event)
 """
 import json
 import sys
@@ -59,7 +61,7 @@ def tree(app_name):
     print(json.dumps(result))
 
 
-def listen(seconds):
+def listen(seconds, until_stdin_closes):
     events = []
     start = time.monotonic()
 
@@ -74,6 +76,11 @@ def listen(seconds):
     pyatspi.Registry.registerEventListener(on_event, "object:property-change:accessible-name")
     print("listening", flush=True)
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
+    if until_stdin_closes:
+        # The caller knows when the program has caught up with its moves.
+        GLib.io_add_watch(sys.stdin.fileno(), GLib.PRIORITY_DEFAULT,
+                          GLib.IO_IN | GLib.IO_HUP | GLib.IO_ERR,
+                          lambda *_: pyatspi.Registry.stop() or False)
     pyatspi.Registry.start()
     print(json.dumps({"events": events}), flush=True)
 
@@ -82,6 +89,8 @@ if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "tree":
         tree(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "listen":
-        listen(float(sys.argv[2]))
+        listen(float(sys.argv[2]), False)
+    elif len(sys.argv) == 4 and sys.argv[1] == "listen" and sys.argv[3] == "stdin":
+        listen(float(sys.argv[2]), True)
     else:
         sys.exit(__doc__)

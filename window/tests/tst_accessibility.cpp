@@ -4,6 +4,7 @@
 // real input of that desktop. The tree, its names and relations; the
 // readouts' names after moves; their name-change events paced to one a
 // second; and no registration at all without an assistive technology.
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +17,7 @@
 #include <optional>
 
 #include "form_layout.h"
+#include "readout_pacing.h"
 #include "test_desktop.h"
 
 namespace {
@@ -268,21 +270,35 @@ void TestAccessibility::readoutEventsArePacedToOneASecond()
     constexpr double MoveSeconds = 3.0;
     // A reading held back at the end of an earlier stream goes out within a second.
     QTest::qWait(1500);
-    // Listens through the moves and past the second that may hold the last reading back.
+    // Listens through the moves until the program has caught up with them
+    // and the second that may hold its last reading back is over: under load
+    // or sanitizers the program may handle the stream well after it was sent.
     QProcess listener;
     listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     listener.start(QString::fromLatin1(Python),
-                   {QStringLiteral(ATSPI_PROBE), QStringLiteral("listen"),
-                    QString::number(MoveSeconds + 3.0)});
+                   {QStringLiteral(ATSPI_PROBE), QStringLiteral("listen"), QStringLiteral("120"),
+                    QStringLiteral("stdin")});
     QVERIFY(listener.waitForReadyRead(ProbeMs));
     QCOMPARE(listener.readLine().trimmed(), QByteArray("listening"));
     QTest::qWait(200);  // Qt hears of the new listener from the registry
+    QElapsedTimer busy;
+    busy.start();
     MoveOverWindow(8000.0, MoveSeconds);
+    QJsonArray children;
+    for (QJsonArray previous; children.isEmpty() || children != previous;) {
+        previous = children;
+        QTest::qWait(300);
+        children = Children(Tree());
+        QVERIFY(!children.isEmpty());
+    }
+    const double busySeconds = busy.elapsed() / 1000.0;
+    QTest::qWait(static_cast<int>(form::ReadoutPacing::MinimumGap.count()) + 500);
+    listener.closeWriteChannel();
     QVERIFY(listener.waitForFinished(ProbeMs));
     QCOMPARE(listener.exitCode(), 0);
     const QJsonArray events = ParseLastLine(listener.readAllStandardOutput())
                                   .value(QLatin1String("events")).toArray();
-    const QJsonArray children = Children(Tree());
+    QCOMPARE(Children(Tree()), children);
     QCOMPARE(children.size(), 8);
 
     struct Heard {
@@ -305,9 +321,10 @@ void TestAccessibility::readoutEventsArePacedToOneASecond()
             QVERIFY2(heard[index].count == 0, all.constData());  // the static captions say nothing
             continue;
         }
-        // One a second at most, the first at once: up to one per second of
-        // moves and one held back at the end, with a second's slack for timing.
-        QVERIFY2(heard[index].count >= 1 && heard[index].count <= int(MoveSeconds) + 2, all.constData());
+        // One a second at most, the first at once: up to one per second the
+        // program was busy with the moves and one held back at the end, with
+        // a second's slack for timing.
+        QVERIFY2(heard[index].count >= 1 && heard[index].count <= int(busySeconds) + 2, all.constData());
         QCOMPARE(heard[index].lastName, children.at(index).toObject().value(QLatin1String("name")).toString());
     }
 }
