@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 namespace {
@@ -67,20 +66,6 @@ void ExitForDisplayProtocolError()
 {
     ExitWithLine("mouse-update-rate: lost the connection to the display: the display server reported a "
                  "protocol error\n");
-}
-
-void ExitForWindowFrameError(const char* reason)
-{
-    // libdecor's message may span lines; the line stops at the buffer's end.
-    char line[512] = "mouse-update-rate: cannot draw the window's frame: ";
-    std::size_t length = std::strlen(line);
-    for (; *reason != '\0' && length + 2 < sizeof line; ++reason)
-        line[length++] = *reason == '\n' ? ' ' : *reason;
-    while (length > 0 && line[length - 1] == ' ')
-        --length;
-    line[length++] = '\n';
-    line[length] = '\0';
-    ExitWithLine(line);
 }
 
 void ExitForLostDisplayOnQtsWarning()

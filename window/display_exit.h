@@ -18,10 +18,6 @@ constexpr int DisplayExitCode = 1;
 // The display server closed the connection over a request it refused.
 [[noreturn]] void ExitForDisplayProtocolError();
 
-// The library that draws the window's frame where the compositor draws none
-// failed for `reason` (its own words, on one line).
-[[noreturn]] void ExitForWindowFrameError(const char* reason);
-
 // Qt's platform plugins, when their connection breaks, write a warning of
 // their own and end the process themselves, with exit status 1 or 255, and on
 // X11 through exit(), which runs the process's destructors beside threads

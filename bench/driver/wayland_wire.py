@@ -14,6 +14,7 @@ DISPLAY_ID = 1
 DISPLAY_GET_REGISTRY = 1  # request: new_id registry
 DISPLAY_DELETE_ID = 1  # event: uint id
 REGISTRY_BIND = 0  # request: uint name, string interface, uint version, new_id
+REGISTRY_GLOBAL = 0  # event: uint name, string interface, uint version
 SEAT_GET_POINTER = 0  # request: new_id pointer
 POINTER_ENTER = 0  # event: uint serial, ...
 POINTER_LEAVE = 1  # event: uint serial, ...
@@ -53,6 +54,18 @@ def _string_end(arguments, offset):
     start = offset + 4
     text = bytes(arguments[start:start + max(length - 1, 0)])
     return text, start + (length + 3) // 4 * 4
+
+
+def string_at(arguments, offset):
+    """(the string argument at byte `offset` of a message's arguments, without
+    its NUL; the offset of the argument after it)."""
+    return _string_end(arguments, offset)
+
+
+def encoded(object_id, opcode, arguments):
+    """The bytes of one message whose arguments are already in wire form, as
+    MessageReader hands them out."""
+    return _WORDS.pack(object_id, (HEADER_SIZE + len(arguments)) << 16 | opcode) + bytes(arguments)
 
 
 class PingWatch:

@@ -6,7 +6,7 @@
 // once; at 8 kHz mutter withholds the pointer from a window whose answer to its
 // liveness ping comes late, so there only order and no double handling are
 // required, and the share handled is reported. On the program's own
-// platform libdecor draws the window's frame, above the client area. The
+// platform the window draws its own title bar, above the client area. The
 // error box of a failed move closes on a key of the session's keyboard and
 // on a click on its OK button.
 #include <QEnterEvent>
@@ -41,13 +41,13 @@ constexpr QPoint EntryPoint = RestingPoint;
 // Above this rate mutter may withhold motions from a window that answers its
 // liveness ping late.
 constexpr double EveryMotionUpToHz = 1000.0;
-// libdecor's cairo frame: a title bar 24 pixels high right above the client
-// area, ending on the right in a close button 32 pixels wide.
-constexpr int FrameTitleHeight = 24;
-constexpr QPoint FrameCloseButton(form_layout::ClientWidth - 32 / 2, -FrameTitleHeight / 2);
+// The program's own title bar: 36 pixels high right above the client area,
+// ending on the right in a close button as wide as it is high.
+constexpr int FrameTitleHeight = 36;
+constexpr QPoint FrameCloseButton(form_layout::ClientWidth - FrameTitleHeight / 2, -FrameTitleHeight / 2);
 
 // Qt's plugin draws a frame of its own, partly inside the client area; the
-// program's own platform leaves the frame to libdecor, outside it.
+// program's own platform draws its title bar outside it.
 bool OnQtsPlugin()
 {
     return QGuiApplication::platformName() == QLatin1String("wayland");
@@ -349,9 +349,9 @@ void TestMutter::clientAreaHasTheLayoutsSize_data()
         QTest::newRow("right columns, Qt's frame") << QPoint(right - 2, 100) << false;
         QTest::newRow("bottom rows, Qt's frame") << QPoint(100, bottom - 2) << false;
     } else {
-        // libdecor's frame is surfaces of its own above the client area: the
+        // The title bar is a surface of its own above the client area: the
         // client area is the window's to its edges, and moves over the
-        // frame reach no widget.
+        // title bar reach no widget.
         QTest::newRow("top left corner") << QPoint(0, 0) << true;
         QTest::newRow("bottom right corner") << QPoint(right, bottom) << true;
         QTest::newRow("title bar") << QPoint(100, -FrameTitleHeight / 2) << false;
@@ -468,7 +468,7 @@ void TestMutter::frameCloseButtonClosesTheWindow()
     int closes = 0;
     EventCounter closeEvents(Form1, QEvent::Close, closes);
     pointer_->MoveTo(OnScreen(FrameCloseButton).x(), OnScreen(FrameCloseButton).y());
-    QTest::qWait(100);  // libdecor's frame takes up the pointer
+    QTest::qWait(100);  // the title bar takes up the pointer
     QVERIFY(Form1->isVisible());
     pointer_->SetButton(BTN_LEFT, true);
     pointer_->SetButton(BTN_LEFT, false);

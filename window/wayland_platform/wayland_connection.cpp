@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "client_decorations.h"
 #include "display_exit.h"
 #include "wayland_keyboard.h"
 #include "wayland_pointer.h"
@@ -33,17 +32,11 @@ std::unique_ptr<Connection> Connection::Open()
     for (int trip = 0; trip < 3; ++trip)
         if (wl_display_roundtrip(display) < 0)
             return nullptr;
-    if (connection->compositor_ == nullptr || connection->shm_ == nullptr || connection->wmBase_ == nullptr)
+    // Subsurfaces carry the native child and, where the compositor draws no
+    // decorations (GNOME), the title bar.
+    if (connection->compositor_ == nullptr || connection->subcompositor_ == nullptr || connection->shm_ == nullptr ||
+        connection->wmBase_ == nullptr)
         return nullptr;
-    // Where the compositor draws no decorations (GNOME), libdecor draws them.
-    // It starts here, while nothing else reads the connection: it waits for
-    // the compositor's answers. Without a plugin to draw a frame, Qt's own
-    // plugin, which draws one, is the better choice.
-    if (connection->decorationManager_ == nullptr) {
-        connection->clientDecorations_ = ClientDecorations::Open(display);
-        if (connection->clientDecorations_ == nullptr)
-            return nullptr;
-    }
     return connection;
 }
 
@@ -58,7 +51,6 @@ Connection::~Connection()
     notifier_.reset();
     pointer_.reset();
     keyboard_.reset();
-    clientDecorations_.reset();
     // Screens Qt was told of are Qt's to delete; the others are ours.
     for (const Output& output : outputs_) {
         if (output.announced)

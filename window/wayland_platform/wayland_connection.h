@@ -4,8 +4,7 @@
 // of the one thread; requests go out before the event loop sleeps. The
 // globals the transport uses are bound here, and each output is a screen.
 // A connection that breaks, or a protocol error, ends the program with one
-// line on stderr and exit status 1. Where the compositor draws no window
-// frames, libdecor draws them (client_decorations.h).
+// line on stderr and exit status 1.
 #pragma once
 
 #include <QObject>
@@ -23,7 +22,6 @@ class QSocketNotifier;
 
 namespace wayland_platform {
 
-class ClientDecorations;
 class Keyboard;
 class Pointer;
 class Screen;
@@ -34,8 +32,8 @@ class Connection final : public QObject
 
 public:
     // Null when there is no compositor or it lacks what the transport needs
-    // (a compositor, shared memory, xdg-shell, and decorations drawn by the
-    // compositor or else by libdecor); Qt then tries the next platform.
+    // (a compositor, subsurfaces, shared memory and xdg-shell); Qt then tries
+    // the next platform.
     static std::unique_ptr<Connection> Open();
     ~Connection() override;
 
@@ -54,8 +52,7 @@ public:
     wl_shm* shm() const { return shm_; }
     xdg_wm_base* wmBase() const { return wmBase_; }
     zxdg_decoration_manager_v1* decorationManager() const { return decorationManager_; }
-    // libdecor, where the compositor draws no decorations; null where it does.
-    ClientDecorations* clientDecorations() const { return clientDecorations_.get(); }
+    wl_seat* seat() const { return seat_; }
     Pointer* pointer() const { return pointer_.get(); }
     Keyboard* keyboard() const { return keyboard_.get(); }
     // The modifiers held, as the keyboard last reported them.
@@ -92,7 +89,6 @@ private:
     wl_shm* shm_ = nullptr;
     xdg_wm_base* wmBase_ = nullptr;
     zxdg_decoration_manager_v1* decorationManager_ = nullptr;
-    std::unique_ptr<ClientDecorations> clientDecorations_;
     wl_seat* seat_ = nullptr;
     std::unique_ptr<Pointer> pointer_;
     std::unique_ptr<Keyboard> keyboard_;

@@ -12,6 +12,7 @@
 #include <linux/input-event-codes.h>
 
 #include "hover_handler.h"
+#include "title_bar.h"
 #include "wayland_connection.h"
 #include "wayland_window.h"
 
@@ -123,16 +124,28 @@ void Pointer::Forget(const Window* window)
     }
 }
 
+void Pointer::Forget(const TitleBar* titleBar)
+{
+    if (titleBar_ == titleBar)
+        titleBar_ = nullptr;
+}
+
 void Pointer::OnEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
                       wl_fixed_t y)
 {
     auto* pointer = static_cast<Pointer*>(data);
     pointer->movePending_ = false;  // the enter's place is where the pointer is
+    pointer->position_ = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
     pointer->focus_ = Window::FromSurface(surface);
+    pointer->titleBar_ = TitleBar::FromSurface(surface);
+    if (pointer->titleBar_ != nullptr) {
+        pointer->cursor_.Show(pointer->pointer_, serial, pointer->titleBar_->scale());
+        pointer->titleBar_->PointerMoved(pointer->position_);
+        return;
+    }
     if (pointer->focus_ == nullptr)
         return;
     pointer->cursor_.Show(pointer->pointer_, serial, qRound(pointer->focus_->devicePixelRatio()));
-    pointer->position_ = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
     QWindowSystemInterface::handleEnterEvent(pointer->focus_->window(), pointer->position_,
                                              GlobalOf(*pointer->focus_, pointer->position_));
 }
@@ -141,6 +154,10 @@ void Pointer::OnLeave(void* data, wl_pointer*, std::uint32_t, wl_surface* surfac
 {
     auto* pointer = static_cast<Pointer*>(data);
     pointer->DeliverMove();
+    if (pointer->titleBar_ != nullptr) {
+        pointer->titleBar_->PointerLeft();
+        pointer->titleBar_ = nullptr;
+    }
     Window* left = Window::FromSurface(surface);
     if (left != nullptr && left == pointer->focus_)
         QWindowSystemInterface::handleLeaveEvent(left->window());
@@ -170,6 +187,10 @@ void Pointer::DeliverMove()
     if (!movePending_)
         return;
     movePending_ = false;
+    if (titleBar_ != nullptr) {
+        titleBar_->PointerMoved(position_);
+        return;
+    }
     if (buttons_ == Qt::NoButton && OfferHover())
         return;
     SendToQt(moveTime_, Qt::NoButton, QEvent::MouseMove);
@@ -191,10 +212,16 @@ bool Pointer::OfferHover()
     }
 }
 
-void Pointer::OnButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t time, std::uint32_t button,
+void Pointer::OnButton(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time, std::uint32_t button,
                        std::uint32_t state)
 {
     auto* pointer = static_cast<Pointer*>(data);
+    if (pointer->titleBar_ != nullptr) {
+        pointer->DeliverMove();
+        pointer->titleBar_->PointerButton(pointer->connection_.seat(), serial, button,
+                                          state == WL_POINTER_BUTTON_STATE_PRESSED);
+        return;
+    }
     const Qt::MouseButton qtButton = QtButton(button);
     if (qtButton == Qt::NoButton)
         return;

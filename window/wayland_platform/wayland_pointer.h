@@ -4,7 +4,8 @@
 // every other move, button and wheel event goes through Qt's routing, so the
 // capture rules stay Qt's. While a button is held, every event goes to the
 // window the first button was pressed in, wherever the pointer is. Over the
-// program's windows the pointer shows the cursor theme's arrow.
+// program's own title bars (title_bar.h) every event goes to the bar. Over
+// the program's windows the pointer shows the cursor theme's arrow.
 #pragma once
 
 #include <QPointF>
@@ -20,6 +21,7 @@
 namespace wayland_platform {
 
 class Connection;
+class TitleBar;
 class Window;
 
 class Pointer
@@ -32,6 +34,7 @@ public:
 
     // A window that goes away is no longer the pointer's focus or grab.
     void Forget(const Window* window);
+    void Forget(const TitleBar* titleBar);
 
 private:
     static void OnEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
@@ -64,7 +67,8 @@ private:
     Cursor cursor_;
     Window* focus_ = nullptr;
     Window* grab_ = nullptr;
-    QPointF position_;  // in the focus window
+    TitleBar* titleBar_ = nullptr;  // the focus, when it is a title bar
+    QPointF position_;  // in the focus window or title bar
     std::uint32_t moveTime_ = 0;
     bool movePending_ = false;  // a motion in the frame not yet delivered
     Qt::MouseButtons buttons_;

@@ -8,9 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <libdecor.h>
-
-#include "client_decorations.h"
 #include "wayland_connection.h"
 #include "wayland_keyboard.h"
 #include "wayland_pointer.h"
@@ -65,14 +62,6 @@ void CopyPixels(const QImage& source, QPoint sourceOrigin, QImage& target, const
 const wl_surface_listener Window::SurfaceListener = {OnSurfaceEnter, OnSurfaceLeave};
 const xdg_surface_listener Window::XdgSurfaceListener = {OnXdgSurfaceConfigure};
 const xdg_toplevel_listener Window::ToplevelListener = {OnToplevelConfigure, OnToplevelClose, nullptr, nullptr};
-libdecor_frame_interface Window::FrameInterface = [] {
-    libdecor_frame_interface listener{};  // its reserved slots null
-    listener.configure = OnFrameConfigure;
-    listener.close = OnFrameClose;
-    listener.commit = OnFrameCommit;
-    listener.dismiss_popup = OnFrameDismissPopup;
-    return listener;
-}();
 
 Window::Window(QWindow* window, Connection& connection) : QPlatformWindow(window), connection_(connection)
 {
@@ -143,14 +132,14 @@ void Window::setVisible(bool visible)
 
 void Window::ShowTopLevel()
 {
-    if (connection_.clientDecorations() != nullptr) {
-        ShowFramedTopLevel();
-        return;
-    }
     xdgSurface_ = xdg_wm_base_get_xdg_surface(connection_.wmBase(), surface_);
     xdg_surface_add_listener(xdgSurface_, &XdgSurfaceListener, this);
     toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
     xdg_toplevel_add_listener(toplevel_, &ToplevelListener, this);
+    if (connection_.decorationManager() == nullptr)
+        titleBar_ = std::make_unique<TitleBar>(connection_.compositor(), connection_.subcompositor(), connection_.shm(),
+                                               surface_, toplevel_,
+                                               [this] { QWindowSystemInterface::handleCloseEvent(window()); });
     setWindowTitle(window()->title());
     if (const QByteArray appId = AppId(); !appId.isEmpty())
         xdg_toplevel_set_app_id(toplevel_, appId.constData());
@@ -167,27 +156,9 @@ void Window::ShowTopLevel()
     connection_.Flush();
 }
 
-// libdecor makes the xdg_toplevel once the frame exists; the window's own
-// commit follows each of libdecor's (OnFrameConfigure, OnFrameCommit).
-void Window::ShowFramedTopLevel()
-{
-    frame_ = libdecor_decorate(connection_.clientDecorations()->context(), surface_, &FrameInterface, this);
-    if (frame_ == nullptr)
-        return;  // libdecor has failed and reported why: the program is ending
-    setWindowTitle(window()->title());
-    if (const QByteArray appId = AppId(); !appId.isEmpty())
-        libdecor_frame_set_app_id(frame_, appId.constData());
-    if (const QWindow* transientParent = window()->transientParent())
-        if (auto* parent = static_cast<Window*>(transientParent->handle()); parent != nullptr && parent->frame_)
-            libdecor_frame_set_parent(frame_, parent->frame_);
-    propagateSizeHints();
-    libdecor_frame_map(frame_);
-    connection_.Flush();
-}
-
 void Window::HideTopLevel()
 {
-    if (toplevel_ == nullptr && frame_ == nullptr)
+    if (toplevel_ == nullptr)
         return;
     DropRole();
     SendExpose();
@@ -196,17 +167,17 @@ void Window::HideTopLevel()
 
 void Window::DropRole()
 {
-    if (toplevel_ == nullptr && frame_ == nullptr)
+    if (toplevel_ == nullptr)
         return;
-    if (frame_ != nullptr)
-        libdecor_frame_unref(frame_);  // its toplevel and the frame's surfaces with it
+    if (Pointer* pointer = connection_.pointer(); pointer != nullptr && titleBar_ != nullptr)
+        pointer->Forget(titleBar_.get());
+    titleBar_.reset();
     if (decoration_ != nullptr)
         zxdg_toplevel_decoration_v1_destroy(decoration_);
     if (toplevel_ != nullptr)
         xdg_toplevel_destroy(toplevel_);
     if (xdgSurface_ != nullptr)
         xdg_surface_destroy(xdgSurface_);
-    frame_ = nullptr;
     decoration_ = nullptr;
     toplevel_ = nullptr;
     xdgSurface_ = nullptr;
@@ -219,8 +190,8 @@ void Window::DropRole()
 
 void Window::setWindowTitle(const QString& title)
 {
-    if (frame_ != nullptr)
-        libdecor_frame_set_title(frame_, title.toUtf8().constData());
+    if (titleBar_ != nullptr)
+        titleBar_->SetTitle(title);
     if (toplevel_ != nullptr)
         xdg_toplevel_set_title(toplevel_, title.toUtf8().constData());
 }
@@ -229,32 +200,16 @@ void Window::propagateSizeHints()
 {
     const QSize minimum = windowMinimumSize();
     const QSize maximum = windowMaximumSize();
-    if (frame_ != nullptr) {
-        libdecor_frame_set_min_content_size(frame_, minimum.width(), minimum.height());
-        libdecor_frame_set_max_content_size(frame_, SizeLimit(maximum.width()), SizeLimit(maximum.height()));
-        // A window of one size offers no resizing in its frame.
-        const auto sizing = static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN);
-        if (minimum == maximum)
-            libdecor_frame_unset_capabilities(frame_, sizing);
-        else
-            libdecor_frame_set_capabilities(frame_, sizing);
-        return;
-    }
     if (toplevel_ == nullptr)
         return;
     xdg_toplevel_set_min_size(toplevel_, minimum.width(), minimum.height());
     xdg_toplevel_set_max_size(toplevel_, SizeLimit(maximum.width()), SizeLimit(maximum.height()));
 }
 
-// libdecor's title bar lies above the window's geometry.
+// The program's own title bar lies above the client area.
 QMargins Window::frameMargins() const
 {
-    if (frame_ == nullptr)
-        return QMargins();
-    int left = 0;
-    int top = 0;
-    libdecor_frame_translate_coordinate(frame_, 0, 0, &left, &top);
-    return QMargins(left, top, 0, 0);
+    return titleBar_ != nullptr ? QMargins(0, TitleBar::Height, 0, 0) : QMargins();
 }
 
 bool Window::isExposed() const
@@ -305,16 +260,34 @@ void Window::OnSurfaceEnter(void* data, wl_surface*, wl_output* output)
 
 void Window::OnSurfaceLeave(void*, wl_surface*, wl_output*) {}
 
-void Window::OnToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array*)
+void Window::OnToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
+                                 wl_array* states)
 {
-    static_cast<Window*>(data)->configuredSize_ = QSize(width, height);
+    auto* window = static_cast<Window*>(data);
+    window->configuredSize_ = QSize(width, height);
+    window->configuredActive_ = false;
+    const auto* state = static_cast<const std::uint32_t*>(states->data);
+    for (std::size_t i = 0; i < states->size / sizeof(std::uint32_t); ++i)
+        if (state[i] == XDG_TOPLEVEL_STATE_ACTIVATED)
+            window->configuredActive_ = true;
 }
 
 void Window::OnXdgSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial)
 {
     auto* window = static_cast<Window*>(data);
     xdg_surface_ack_configure(surface, serial);
-    window->ApplyConfigure(window->SizeFor(window->configuredSize_));
+    window->active_ = window->configuredActive_;
+    // The size asked for is the window geometry's: with the title bar.
+    QSize asked = window->configuredSize_;
+    if (window->titleBar_ != nullptr && !asked.isEmpty())
+        asked.rheight() -= TitleBar::Height;
+    window->ApplyConfigure(window->SizeFor(asked));
+    // A shown window answers at once, as a new state may change nothing it
+    // draws; the first picture answers the first configure.
+    if (window->titleBar_ != nullptr && window->onScreen_ != nullptr) {
+        window->CommitWindowGeometry();
+        wl_surface_commit(window->surface_);
+    }
 }
 
 QSize Window::SizeFor(QSize asked) const
@@ -336,6 +309,7 @@ void Window::ApplyConfigure(QSize size)
         QPlatformWindow::setGeometry(rect);
         QWindowSystemInterface::handleGeometryChange(window(), rect);
     }
+    UpdateTitleBar();
     if (!configured_) {
         configured_ = true;
         SendExpose();
@@ -343,32 +317,25 @@ void Window::ApplyConfigure(QSize size)
     }
 }
 
-// libdecor's configure carries the content's size: its frame is outside.
-// The frame is drawn and the configure acknowledged for the content's size,
-// which the window's commit then applies.
-void Window::OnFrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data)
+void Window::UpdateTitleBar()
 {
-    auto* window = static_cast<Window*>(data);
-    int width = 0;
-    int height = 0;
-    const bool sized = libdecor_configuration_get_content_size(configuration, frame, &width, &height);
-    const QSize size = window->SizeFor(sized ? QSize(width, height) : QSize());
-    libdecor_state* state = libdecor_state_new(size.width(), size.height());
-    libdecor_frame_commit(frame, state, configuration);
-    libdecor_state_free(state);
-    window->ApplyConfigure(size);
-    wl_surface_commit(window->surface_);
+    if (titleBar_ == nullptr)
+        return;
+    titleBar_->Show(geometry().width(), Scale(), active_);
+    windowGeometryPending_ = true;
 }
 
-void Window::OnFrameClose(libdecor_frame*, void* data)
+// The window is the client area and the title bar above it. It goes with a
+// commit of the window's picture: compositors bound the geometry by what
+// the surfaces show when it arrives, and before the first picture that is
+// the title bar alone.
+void Window::CommitWindowGeometry()
 {
-    QWindowSystemInterface::handleCloseEvent(static_cast<Window*>(data)->window());
-}
-
-// libdecor's frame is made of subsurfaces that change with the window's commit.
-void Window::OnFrameCommit(libdecor_frame*, void* data)
-{
-    wl_surface_commit(static_cast<Window*>(data)->surface_);
+    if (!windowGeometryPending_)
+        return;
+    windowGeometryPending_ = false;
+    const QSize size = geometry().size();
+    xdg_surface_set_window_geometry(xdgSurface_, 0, -TitleBar::Height, size.width(), size.height() + TitleBar::Height);
 }
 
 void Window::OnToplevelClose(void* data, xdg_toplevel*)
@@ -406,6 +373,8 @@ void Window::Present(const QImage& source, const QRegion& region, QPoint offset)
     if (!isExposed())
         return;
     const int scale = Scale();
+    if (titleBar_ != nullptr && titleBar_->scale() != scale)
+        UpdateTitleBar();
     const QSize pixels = geometry().size() * scale;
     ShmBuffer* target = FreeBuffer(pixels, source.format());
     if (target == nullptr)
@@ -421,6 +390,8 @@ void Window::Present(const QImage& source, const QRegion& region, QPoint offset)
             buffer->stale() += changed;
 
     wl_surface_attach(surface_, target->buffer(), 0, 0);
+    if (titleBar_ != nullptr)
+        CommitWindowGeometry();
     if (scale != appliedScale_) {
         wl_surface_set_buffer_scale(surface_, scale);
         appliedScale_ = scale;

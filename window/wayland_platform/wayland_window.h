@@ -1,8 +1,8 @@
 // A QWindow on the compositor. A top-level window is an xdg_toplevel with the
 // window's title, the application's desktop entry as app id, its minimum and
 // maximum size, its transient parent, and decorations drawn by the
-// compositor where it offers them (xdg-decoration), or else by libdecor,
-// whose frame lies outside the window's geometry. A native child window is
+// compositor where it offers them (xdg-decoration), or else a title bar of
+// the program's own above the client area (title_bar.h). A native child window is
 // a subsurface of its parent's surface with its own input region (the whole
 // surface), so the pointer's events over it name it. Its pixels go to the
 // compositor through two shared-memory buffers: only what changed is copied
@@ -25,9 +25,7 @@
 
 #include "shm_buffer.h"
 
-struct libdecor_configuration;
-struct libdecor_frame;
-struct libdecor_frame_interface;
+#include "title_bar.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -61,8 +59,9 @@ public:
 private:
     bool IsTopLevel() const { return subsurface_ == nullptr; }
     void ShowTopLevel();
-    // The same with libdecor's frame around it.
-    void ShowFramedTopLevel();
+    // The title bar's size, scale and state follow the window's.
+    void UpdateTitleBar();
+    void CommitWindowGeometry();
     // The size the window takes when the compositor asks for `asked`: that,
     // if the window's limits allow it.
     QSize SizeFor(QSize asked) const;
@@ -84,11 +83,6 @@ private:
     static void OnToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
                                     wl_array* states);
     static void OnToplevelClose(void* data, xdg_toplevel*);
-    static void OnFrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data);
-    static void OnFrameClose(libdecor_frame*, void* data);
-    static void OnFrameCommit(libdecor_frame*, void* data);
-    static void OnFrameDismissPopup(libdecor_frame*, const char*, void*) {}
-    static libdecor_frame_interface FrameInterface;
     static const wl_surface_listener SurfaceListener;
     static const xdg_surface_listener XdgSurfaceListener;
     static const xdg_toplevel_listener ToplevelListener;
@@ -99,8 +93,11 @@ private:
     xdg_surface* xdgSurface_ = nullptr;
     xdg_toplevel* toplevel_ = nullptr;
     zxdg_toplevel_decoration_v1* decoration_ = nullptr;
-    libdecor_frame* frame_ = nullptr;  // instead of the three above, where libdecor draws the frame
+    std::unique_ptr<TitleBar> titleBar_;  // where the compositor draws no decorations
     QSize configuredSize_;
+    bool configuredActive_ = false;
+    bool active_ = false;
+    bool windowGeometryPending_ = false;
     bool configured_ = false;
     bool visible_ = false;
     bool exposed_ = false;
