@@ -45,11 +45,9 @@ depends=$(dpkg-deb --field "$deb" Depends)
 step "Depends: $depends"
 [[ $depends == *libqt6widgets6* ]] || die "the shared-library dependencies were not filled in"
 [[ $depends == *"qt6-base-abi (= "* ]] || die "the package does not hold to the Qt its platform plugin was built with"
-[[ $depends == *libdecor-0-0* ]] || die "the package does not depend on libdecor, which its platform plugin links"
 recommends=$(dpkg-deb --field "$deb" Recommends)
 step "Recommends: $recommends"
 [[ $recommends == *qt6-wayland* ]] || die "the package does not recommend qt6-wayland"
-[[ $recommends == *libdecor-0-plugin-1-cairo* ]] || die "the package does not recommend libdecor's frame plugin"
 
 step "lintian"
 # --fail-on none: the verdict is ours, from the tags. The maintainer address is

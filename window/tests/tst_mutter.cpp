@@ -141,6 +141,7 @@ private slots:
     void errorBoxIsADialogOfTheWindowAndClosesOnAnswer_data() { AddAnswerRows(); }
     void errorBoxIsADialogOfTheWindowAndClosesOnAnswer() { ExpectErrorBoxClosesOnAnswer(); }
     // Last: the window is gone after it.
+    void titleBarDragMovesTheWindow();
     void frameCloseButtonClosesTheWindow();
 
 private:
@@ -457,6 +458,30 @@ void TestMutter::GiveWindowTheKeyboard()
     Click(OnScreen(FreshPoint()));
     TapKey(KEY_LEFTSHIFT);
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), Form1->windowHandle(), WaitMs);
+}
+
+// A press on the title bar hands the move to mutter, which takes the window
+// along with the pointer until the release.
+void TestMutter::titleBarDragMovesTheWindow()
+{
+    if (OnQtsPlugin())
+        QSKIP("Qt's plugin draws a frame of its own, with its title bar elsewhere");
+    const QPoint before = Origin();
+    const QPoint grip = OnScreen(QPoint(100, -FrameTitleHeight / 2));
+    const QPoint by(-40, 30);
+    pointer_->MoveTo(grip.x(), grip.y());
+    QTest::qWait(100);
+    pointer_->SetButton(BTN_LEFT, true);
+    QTest::qWait(100);  // mutter starts the move on the press
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint at = grip + by * step / 10;
+        pointer_->MoveTo(at.x(), at.y());
+        QTest::qWait(20);
+    }
+    pointer_->SetButton(BTN_LEFT, false);
+    QTest::qWait(300);
+    QVERIFY2(Locate(), "the window kept moving, or the pointer entered it nowhere");
+    QCOMPARE(Origin(), before + by);
 }
 
 // A click on the frame's close button closes the window, as closing it

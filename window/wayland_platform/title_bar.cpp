@@ -1,10 +1,11 @@
 #include "title_bar.h"
 
+#include "title_bar_colors.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPalette>
 
 #include <utility>
 
@@ -21,14 +22,8 @@ const char* const SurfaceTag = "mouse-update-rate title bar";
 // the whole square taking the click.
 constexpr int CloseMarkInset = 6;
 constexpr qreal CrossHalf = 4.0;
+constexpr qreal CrossPenWidth = 1.5;
 constexpr int TitleMargin = 12;
-
-// A shade off the window's colour, as desktops tell a header from the
-// contents, on dark palettes and light ones alike.
-QColor BarColor(const QPalette& palette)
-{
-    return palette.color(QPalette::Window).darker(108);
-}
 
 }  // namespace
 
@@ -62,11 +57,13 @@ TitleBar* TitleBar::FromSurface(wl_surface* surface)
 
 void TitleBar::Show(int width, int scale, bool active)
 {
-    if (width == width_ && scale == scale_ && active == active_)
+    const qint64 palette = QGuiApplication::palette().cacheKey();
+    if (width == width_ && scale == scale_ && active == active_ && palette == paletteKey_)
         return;
     width_ = width;
     scale_ = scale;
     active_ = active;
+    paletteKey_ = palette;
     Redraw();
 }
 
@@ -142,25 +139,21 @@ void TitleBar::Redraw()
         return;
     QImage& image = target->image();
     image.setDevicePixelRatio(scale_);
-    const QPalette palette = QGuiApplication::palette();
-    const QPalette::ColorGroup group = active_ ? QPalette::Active : QPalette::Inactive;
-    const QColor text = palette.color(active_ ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+    const TitleBarColors colors = TitleBarColorsFor(QGuiApplication::palette(), active_);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(QRect(0, 0, width_, Height), BarColor(palette));
-        painter.fillRect(QRect(0, Height - 1, width_, 1), palette.color(group, QPalette::Mid));
+        painter.fillRect(QRect(0, 0, width_, Height), colors.bar);
+        painter.fillRect(QRect(0, Height - 1, width_, 1), colors.separator);
 
         const QRect button = CloseButton();
         const QRectF mark = QRectF(button).adjusted(CloseMarkInset, CloseMarkInset, -CloseMarkInset, -CloseMarkInset);
         if (overClose_) {
-            QColor fill = palette.color(group, QPalette::WindowText);
-            fill.setAlphaF(closePressed_ ? 0.25 : 0.12);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(fill);
+            painter.setBrush(closePressed_ ? colors.pressed : colors.hover);
             painter.drawEllipse(mark);
         }
-        painter.setPen(QPen(text, 1.5, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(colors.text, CrossPenWidth, Qt::SolidLine, Qt::RoundCap));
         const QPointF centre = mark.center();
         painter.drawLine(centre + QPointF(-CrossHalf, -CrossHalf), centre + QPointF(CrossHalf, CrossHalf));
         painter.drawLine(centre + QPointF(-CrossHalf, CrossHalf), centre + QPointF(CrossHalf, -CrossHalf));
@@ -169,7 +162,7 @@ void TitleBar::Redraw()
         QFont font = QGuiApplication::font();
         font.setBold(true);
         painter.setFont(font);
-        painter.setPen(text);
+        painter.setPen(colors.text);
         const QRect titleArea(Height + TitleMargin, 0, width_ - 2 * (Height + TitleMargin), Height);
         const QString shown = QFontMetrics(font).elidedText(title_, Qt::ElideRight, titleArea.width());
         painter.drawText(titleArea, Qt::AlignCenter, shown);

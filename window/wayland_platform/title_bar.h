@@ -14,6 +14,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <functional>
@@ -42,7 +43,8 @@ public:
     // The title bar of one of the program's surfaces, or null.
     static TitleBar* FromSurface(wl_surface* surface);
 
-    // Redrawn where anything it shows changed; `width` is the window's.
+    // Redrawn where anything it shows changed, the application's palette
+    // among it; `width` is the window's.
     void Show(int width, int scale, bool active);
     void SetTitle(const QString& title);
     int scale() const { return scale_; }
@@ -68,6 +70,7 @@ private:
     int width_ = 0;
     int scale_ = 0;
     bool active_ = true;
+    qint64 paletteKey_ = 0;
     bool overClose_ = false;
     bool closePressed_ = false;  // the press began on the close button
     static constexpr std::size_t MostBuffers = 3;

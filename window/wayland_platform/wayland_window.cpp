@@ -373,8 +373,9 @@ void Window::Present(const QImage& source, const QRegion& region, QPoint offset)
     if (!isExposed())
         return;
     const int scale = Scale();
-    if (titleBar_ != nullptr && titleBar_->scale() != scale)
-        UpdateTitleBar();
+    // A new scale or palette shows on the title bar with the contents.
+    if (titleBar_ != nullptr)
+        titleBar_->Show(geometry().width(), scale, active_);
     const QSize pixels = geometry().size() * scale;
     ShmBuffer* target = FreeBuffer(pixels, source.format());
     if (target == nullptr)
