@@ -29,25 +29,13 @@ bool NamesPlatform(int argc, char** argv)
     return false;
 }
 
-// XDG_CURRENT_DESKTOP is a colon-separated list of names.
-bool NamesGnome(std::string_view desktops)
-{
-    while (!desktops.empty()) {
-        const std::size_t colon = desktops.find(':');
-        if (desktops.substr(0, colon) == "GNOME")
-            return true;
-        desktops.remove_prefix(colon == std::string_view::npos ? desktops.size() : colon + 1);
-    }
-    return false;
-}
-
 }  // namespace
 
 std::optional<std::string> PlatformListFor(const PlatformSettings& settings)
 {
     if (!settings.ownPlatformBuilt || !settings.qtPlatform.empty() || settings.platformArgument)
         return std::nullopt;
-    if (settings.sessionType == "x11" || NamesGnome(settings.currentDesktop))
+    if (settings.sessionType == "x11")
         return std::nullopt;
     // A Wayland display is in reach when one is named, or when the session
     // says it is Wayland (libwayland then tries "wayland-0").
@@ -64,7 +52,6 @@ void ChoosePlatform(int argc, char** argv)
     settings.qtPlatform = Environment("QT_QPA_PLATFORM");
     settings.platformArgument = NamesPlatform(argc, argv);
     settings.sessionType = Environment("XDG_SESSION_TYPE");
-    settings.currentDesktop = Environment("XDG_CURRENT_DESKTOP");
     settings.waylandDisplay = Environment("WAYLAND_DISPLAY");
     settings.waylandSocket = Environment("WAYLAND_SOCKET");
 #ifdef MOUSE_RATE_WAYLAND_PLATFORM

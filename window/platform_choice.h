@@ -2,9 +2,7 @@
 // session the program's own platform comes first (its GUI thread reads the
 // compositor itself), then Qt's Wayland plugin, then X11 through Xwayland.
 // A platform the user names, by QT_QPA_PLATFORM or -platform, is left alone,
-// and so is an X11 session. So is a GNOME session for now: there the frame
-// comes from libdecor, and with it mutter held most of an 8 kHz stream back
-// from the window; Qt's own choice there is X11 through Xwayland.
+// and so is an X11 session.
 #pragma once
 
 #include <optional>
@@ -15,7 +13,6 @@ struct PlatformSettings {
     std::string_view qtPlatform;      // QT_QPA_PLATFORM
     bool platformArgument = false;    // -platform NAME on the command line
     std::string_view sessionType;     // XDG_SESSION_TYPE
-    std::string_view currentDesktop;  // XDG_CURRENT_DESKTOP, e.g. "ubuntu:GNOME"
     std::string_view waylandDisplay;  // WAYLAND_DISPLAY
     std::string_view waylandSocket;   // WAYLAND_SOCKET
     bool ownPlatformBuilt = false;

@@ -138,9 +138,10 @@ class Desktop:
         return client
 
     def skip_own_platform_if_it_cannot_start(self):
-        """The program's own platform declines a compositor that draws no
-        decorations (no xdg-decoration: mutter), and Qt then has no platform
-        to fall back on: that client leaves the run, with the reason printed."""
+        """The program's own platform declines a compositor that lacks what
+        it needs (subsurfaces, shared memory, xdg-shell), and Qt then has no
+        platform to fall back on: that client leaves the run, with the reason
+        printed."""
         client = self.start("program-own")
         try:
             wait_for(20, lambda: client.fact("first_paint_ms") is not None or not client.alive())
@@ -284,7 +285,14 @@ class Desktop:
         client = self.launch(name, display)
         try:
             first_paint = float(client.fact("first_paint_ms"))
-            strip = self.settled_strip(client)
+            try:
+                strip = self.settled_strip(client)
+            except BenchError as error:
+                # mutter withholds the pointer from a window whose pong it
+                # waits for: that round of the client is lost, not the run.
+                state = "running" if client.alive() else f"ended with status {client.process.poll()}"
+                self.gone.append(f"{name} left out of round {round_no}: {error} (the client was {state})")
+                return
             warm, _ = self.injector.run(1000, 500, strip)  # fonts, caches, first-move paths
             client.settle(client.moves() + warm)
             for stream in self.streams:

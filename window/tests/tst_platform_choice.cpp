@@ -1,6 +1,7 @@
 // The platform the window asks Qt for, from the session's settings: the
 // program's own Wayland platform first wherever a Wayland display is in
-// reach, and nothing of ours where the user, an X11 session or GNOME decides.
+// reach, on every desktop, and nothing of ours where the user or an X11
+// session decides.
 #include <QTest>
 
 #include "platform_choice.h"
@@ -103,31 +104,34 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(list.value_or(std::string())), expected);
     }
 
-    // On a Wayland session, by the desktop it names: GNOME's is left to Qt.
-    void platformListByDesktop_data()
+    // On a Wayland session, whichever desktop it names: GNOME's too, whose
+    // compositor draws no frames (the window then draws its own title bar).
+    void platformListOnEveryDesktop_data()
     {
         QTest::addColumn<QByteArray>("currentDesktop");
-        QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("GNOME") << QByteArray("GNOME") << QByteArray();
-        QTest::newRow("Ubuntu's GNOME") << QByteArray("ubuntu:GNOME") << QByteArray();
-        QTest::newRow("GNOME Flashback") << QByteArray("GNOME-Flashback:GNOME") << QByteArray();
-        QTest::newRow("KDE Plasma") << QByteArray("KDE") << QByteArray(OwnFirst);
-        QTest::newRow("sway") << QByteArray("sway") << QByteArray(OwnFirst);
-        QTest::newRow("a name that only starts like GNOME's") << QByteArray("GNOMEish") << QByteArray(OwnFirst);
-        QTest::newRow("none") << QByteArray() << QByteArray(OwnFirst);
+        QTest::newRow("GNOME") << QByteArray("GNOME");
+        QTest::newRow("Ubuntu's GNOME") << QByteArray("ubuntu:GNOME");
+        QTest::newRow("KDE Plasma") << QByteArray("KDE");
+        QTest::newRow("sway") << QByteArray("sway");
+        QTest::newRow("none") << QByteArray();
     }
 
-    void platformListByDesktop()
+    void platformListOnEveryDesktop()
     {
         QFETCH(QByteArray, currentDesktop);
-        QFETCH(QByteArray, expected);
-        const std::string desktop = currentDesktop.toStdString();
-        PlatformSettings settings;
-        settings.sessionType = "wayland";
-        settings.waylandDisplay = "wayland-0";
-        settings.currentDesktop = desktop;
-        settings.ownPlatformBuilt = true;
-        QCOMPARE(QByteArray::fromStdString(PlatformListFor(settings).value_or(std::string())), expected);
+        char name[] = "mouse-update-rate";
+        char* argv[] = {name, nullptr};
+        const ScopedVariable platform("QT_QPA_PLATFORM", nullptr);
+        const ScopedVariable display("WAYLAND_DISPLAY", "wayland-0");
+        const ScopedVariable session("XDG_SESSION_TYPE", "wayland");
+        const ScopedVariable desktop("XDG_CURRENT_DESKTOP",
+                                     currentDesktop.isEmpty() ? nullptr : currentDesktop.constData());
+        ChoosePlatform(1, argv);
+#ifdef MOUSE_RATE_WAYLAND_PLATFORM
+        QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray(OwnFirst));
+#else
+        QVERIFY(!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
+#endif
     }
 
     // Qt's spellings of the argument, which must leave the choice to Qt.
