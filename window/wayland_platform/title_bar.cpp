@@ -1,9 +1,5 @@
 #include "title_bar.h"
 
-#include "title_bar_colors.h"
-
-#include <QFont>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 
@@ -17,13 +13,6 @@ namespace {
 
 // Tells the title bars' surfaces from the windows' and any other proxy.
 const char* const SurfaceTag = "mouse-update-rate title bar";
-
-// The close button: a round mark in the square at the bar's right end,
-// the whole square taking the click.
-constexpr int CloseMarkInset = 6;
-constexpr qreal CrossHalf = 4.0;
-constexpr qreal CrossPenWidth = 1.5;
-constexpr int TitleMargin = 12;
 
 }  // namespace
 
@@ -75,14 +64,9 @@ void TitleBar::SetTitle(const QString& title)
     Redraw();
 }
 
-QRect TitleBar::CloseButton() const
-{
-    return QRect(width_ - Height, 0, Height, Height);
-}
-
 void TitleBar::PointerMoved(QPointF position)
 {
-    const bool over = CloseButton().contains(position.toPoint());
+    const bool over = TitleBarCloseButton(width_).contains(position.toPoint());
     if (over == overClose_)
         return;
     overClose_ = over;
@@ -139,33 +123,9 @@ void TitleBar::Redraw()
         return;
     QImage& image = target->image();
     image.setDevicePixelRatio(scale_);
-    const TitleBarColors colors = TitleBarColorsFor(QGuiApplication::palette(), active_);
     {
         QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(QRect(0, 0, width_, Height), colors.bar);
-        painter.fillRect(QRect(0, Height - 1, width_, 1), colors.separator);
-
-        const QRect button = CloseButton();
-        const QRectF mark = QRectF(button).adjusted(CloseMarkInset, CloseMarkInset, -CloseMarkInset, -CloseMarkInset);
-        if (overClose_) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(closePressed_ ? colors.pressed : colors.hover);
-            painter.drawEllipse(mark);
-        }
-        painter.setPen(QPen(colors.text, CrossPenWidth, Qt::SolidLine, Qt::RoundCap));
-        const QPointF centre = mark.center();
-        painter.drawLine(centre + QPointF(-CrossHalf, -CrossHalf), centre + QPointF(CrossHalf, CrossHalf));
-        painter.drawLine(centre + QPointF(-CrossHalf, CrossHalf), centre + QPointF(CrossHalf, -CrossHalf));
-
-        // The title in the middle, as far from both ends as the button is wide.
-        QFont font = QGuiApplication::font();
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(colors.text);
-        const QRect titleArea(Height + TitleMargin, 0, width_ - 2 * (Height + TitleMargin), Height);
-        const QString shown = QFontMetrics(font).elidedText(title_, Qt::ElideRight, titleArea.width());
-        painter.drawText(titleArea, Qt::AlignCenter, shown);
+        PaintTitleBar(painter, width_, title_, TitleBarState{active_, overClose_, closePressed_});
     }
     wl_surface_set_buffer_scale(surface_, scale_);
     wl_surface_attach(surface_, target->buffer(), 0, 0);

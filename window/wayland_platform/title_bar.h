@@ -24,6 +24,7 @@
 #include <wayland-client.h>
 
 #include "shm_buffer.h"
+#include "title_bar_look.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace wayland_platform {
@@ -31,7 +32,7 @@ namespace wayland_platform {
 class TitleBar
 {
 public:
-    static constexpr int Height = 36;  // device-independent pixels
+    static constexpr int Height = TitleBarHeight;
 
     // Above `parent`, the surface of `toplevel`; `close` asks the window to close.
     TitleBar(wl_compositor* compositor, wl_subcompositor* subcompositor, wl_shm* shm, wl_surface* parent,
@@ -57,7 +58,6 @@ public:
     void PointerButton(wl_seat* seat, std::uint32_t serial, std::uint32_t button, bool pressed);
 
 private:
-    QRect CloseButton() const;
     void Redraw();
     ShmBuffer* FreeBuffer(QSize pixels);
 

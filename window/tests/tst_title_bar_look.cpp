@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "legible_color.h"
-#include "title_bar_colors.h"
+#include "title_bar_look.h"
 
 using wayland_platform::TitleBarColors;
 using wayland_platform::TitleBarColorsFor;
@@ -70,4 +70,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestTitleBarColors)
 
-#include "tst_title_bar_colors.moc"
+#include "tst_title_bar_look.moc"
