@@ -11,12 +11,12 @@ Each connection is two threads, one a direction, so that a client slow to
 read never holds its requests back. It ends when the process that started it
 has gone, so a driver that was killed leaves no recorder behind. Log lines: "ping|pong|enter|leave
 CONNECTION MONOTONIC_NS SERIAL"."""
-import os
 import socket
 import sys
 import threading
 import time
 
+from .socket_relay import end_with_parent, listening_socket, shut_down
 from .wayland_wire import MessageReader, PingWatch
 
 _MAX_FDS = 255  # libwayland sends at most 28 a message
@@ -102,25 +102,12 @@ def _pump(source, sink, watch_message, connection, write):
                     socket.close(fd)
     except OSError:
         pass
-    for end in (source, sink):
-        try:
-            end.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-
-
-def _end_with_parent():
-    parent = os.getppid()
-    while os.getppid() == parent:
-        time.sleep(1)
-    os._exit(0)
+    shut_down(source, sink)
 
 
 def serve(listen_path, compositor_path, log_path):
-    threading.Thread(target=_end_with_parent, daemon=True).start()
-    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    listener.bind(listen_path)
-    listener.listen(8)
+    end_with_parent()
+    listener = listening_socket(listen_path)
     lock = threading.Lock()
     with open(log_path, "w", buffering=1) as log:
         def write(line):

@@ -61,6 +61,22 @@ QJsonArray Children(const QJsonObject& tree)
     return tree.value(QLatin1String("window")).toObject().value(QLatin1String("children")).toArray();
 }
 
+// The window's children once their names stay as they are: names are read
+// when asked, and stay once the program has handled the last move. Empty
+// when the tree cannot be read.
+QJsonArray SettledChildren()
+{
+    QJsonArray children;
+    for (QJsonArray previous; children.isEmpty() || children != previous;) {
+        previous = children;
+        QTest::qWait(300);
+        children = Children(Tree());
+        if (children.isEmpty())
+            return children;
+    }
+    return children;
+}
+
 QRect Extents(const QJsonValue& extents)
 {
     const QJsonArray e = extents.toArray();
@@ -246,15 +262,8 @@ void TestAccessibility::readoutsAfterTwoSecondsAt1kHz()
     QStringList seen;
     for (int attempt = 0; attempt < 3; ++attempt) {
         MoveOverWindow(1000.0, 2.0);
-        // Names are read when asked: once the program has handled the last
-        // move they stay as they are.
-        QJsonArray children;
-        for (QJsonArray previous; children.isEmpty() || children != previous;) {
-            previous = children;
-            QTest::qWait(300);
-            children = Children(Tree());
-            QVERIFY(!children.isEmpty());
-        }
+        const QJsonArray children = SettledChildren();
+        QVERIFY(!children.isEmpty());
         const QString interval = children.at(0).toObject().value(QLatin1String("name")).toString();
         const QString rate = children.at(2).toObject().value(QLatin1String("name")).toString();
         if (intervals.contains(interval) && Number(rate) >= 900 && Number(rate) <= 1100)
@@ -284,13 +293,8 @@ void TestAccessibility::readoutEventsArePacedToOneASecond()
     QElapsedTimer busy;
     busy.start();
     MoveOverWindow(8000.0, MoveSeconds);
-    QJsonArray children;
-    for (QJsonArray previous; children.isEmpty() || children != previous;) {
-        previous = children;
-        QTest::qWait(300);
-        children = Children(Tree());
-        QVERIFY(!children.isEmpty());
-    }
+    const QJsonArray children = SettledChildren();
+    QVERIFY(!children.isEmpty());
     const double busySeconds = busy.elapsed() / 1000.0;
     QTest::qWait(static_cast<int>(form::ReadoutPacing::MinimumGap.count()) + 500);
     listener.closeWriteChannel();

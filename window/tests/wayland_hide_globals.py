@@ -15,10 +15,10 @@ import socket
 import struct
 import sys
 import threading
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
 
+from driver.socket_relay import end_with_parent, listening_socket, shut_down  # noqa: E402
 from driver.wayland_wire import (  # noqa: E402
     DISPLAY_DELETE_ID, DISPLAY_GET_REGISTRY, DISPLAY_ID, REGISTRY_GLOBAL, MessageReader, encoded, string_at)
 
@@ -84,25 +84,12 @@ def _pump(source, sink, passes):
         pass
     finally:
         _close_all(fds)
-        for end in (source, sink):
-            try:
-                end.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-
-
-def _end_with_parent():
-    parent = os.getppid()
-    while os.getppid() == parent:
-        time.sleep(1)
-    os._exit(0)
+        shut_down(source, sink)
 
 
 def serve(listen_path, compositor_path, hidden):
-    threading.Thread(target=_end_with_parent, daemon=True).start()
-    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    listener.bind(listen_path)
-    listener.listen(8)
+    end_with_parent()
+    listener = listening_socket(listen_path)
     print("listening", flush=True)
     hidden = {interface.encode() for interface in hidden}
     while True:
