@@ -37,7 +37,10 @@ public:
         if (kind == QAccessible::Name) {
             if (const QString name = widget()->accessibleName(); !name.isEmpty())
                 return name;
-            return static_cast<const TControl*>(widget())->Caption();
+            auto* control = static_cast<TControl*>(widget());
+            const QString caption = control->Caption();
+            emit control->AccessibleNameRead(caption);
+            return caption;
         }
         return QAccessibleWidget::text(kind);
     }

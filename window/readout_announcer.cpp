@@ -1,6 +1,9 @@
 #include "readout_announcer.h"
 
 #include <QAccessible>
+#include <QByteArray>
+
+#include <string_view>
 
 #include "repaint_pacer.h"
 #include "tcontrol.h"
@@ -18,6 +21,12 @@ ReadoutAnnouncer::ReadoutAnnouncer(RepaintPacer& pacer, std::initializer_list<TC
         connect(&readout->heldBack, &QTimer::timeout, this, [this, r = readout.get()] {
             Act(*r, r->pacing.Woken(r->control->CaptionText(), form::ReadoutPacing::Clock::now(),
                                     QAccessible::isActive()));
+        });
+        // What a listener was given is what it knows: a later reading that
+        // differs from it goes out, even one announced before.
+        connect(control, &TControl::AccessibleNameRead, this, [r = readout.get()](const QString& name) {
+            const QByteArray text = name.toLatin1();
+            r->pacing.Read(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
         });
         readouts_.push_back(std::move(readout));
     }

@@ -2,7 +2,9 @@
 // of form/readout_pacing.h: each readout's name-change event at most once a
 // second, a reading held back sent when its second is up, so the last one
 // always goes out. The checks run on the paced repaint, never in the move
-// handler. Nothing is sent while no assistive technology is active.
+// handler. Nothing is sent while no assistive technology is active. The
+// event carries no text: a listener reads the name when it handles the
+// event, and what it was given then counts as announced.
 #pragma once
 
 #include <QObject>

@@ -49,6 +49,10 @@ public:
 
 signals:
     void OnMouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
+    // An assistive technology has just been given `name` as the control's
+    // name: it reads names when it handles an event, maybe a reading later
+    // than the one announced.
+    void AccessibleNameRead(const QString& name);
 
 protected:
     // padding: pixels added to the text's width and height by AutoSize.

@@ -202,6 +202,9 @@ void Window::propagateSizeHints()
     const QSize maximum = windowMaximumSize();
     if (toplevel_ == nullptr)
         return;
+    // The client area's limits, also with the title bar above it: mutter 43
+    // adds the bar to them, and with the bar's height added here it asks for
+    // a window that much taller than the geometry.
     xdg_toplevel_set_min_size(toplevel_, minimum.width(), minimum.height());
     xdg_toplevel_set_max_size(toplevel_, SizeLimit(maximum.width()), SizeLimit(maximum.height()));
 }
