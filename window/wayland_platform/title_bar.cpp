@@ -26,7 +26,7 @@ TitleBar::TitleBar(wl_compositor* compositor, wl_subcompositor* subcompositor, w
     wl_surface_set_user_data(surface_, this);
     // Above the parent's client area; a place is the parent's state, which
     // its next commit applies. Its own pictures show at once.
-    wl_subsurface_set_position(subsurface_, 0, -Height);
+    wl_subsurface_set_position(subsurface_, 0, -TitleBarHeight);
     wl_subsurface_set_desync(subsurface_);
 }
 
@@ -118,7 +118,7 @@ void TitleBar::Redraw()
 {
     if (width_ <= 0 || scale_ <= 0)
         return;
-    ShmBuffer* target = FreeBuffer(QSize(width_, Height) * scale_);
+    ShmBuffer* target = FreeBuffer(QSize(width_, TitleBarHeight) * scale_);
     if (target == nullptr)
         return;
     QImage& image = target->image();
@@ -129,7 +129,7 @@ void TitleBar::Redraw()
     }
     wl_surface_set_buffer_scale(surface_, scale_);
     wl_surface_attach(surface_, target->buffer(), 0, 0);
-    wl_surface_damage(surface_, 0, 0, width_, Height);
+    wl_surface_damage(surface_, 0, 0, width_, TitleBarHeight);
     wl_surface_commit(surface_);
     target->SetBusy();
 }

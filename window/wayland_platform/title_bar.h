@@ -32,8 +32,6 @@ namespace wayland_platform {
 class TitleBar
 {
 public:
-    static constexpr int Height = TitleBarHeight;
-
     // Above `parent`, the surface of `toplevel`; `close` asks the window to close.
     TitleBar(wl_compositor* compositor, wl_subcompositor* subcompositor, wl_shm* shm, wl_surface* parent,
              xdg_toplevel* toplevel, std::function<void()> close);

@@ -172,6 +172,7 @@ void Window::DropRole()
     if (Pointer* pointer = connection_.pointer(); pointer != nullptr && titleBar_ != nullptr)
         pointer->Forget(titleBar_.get());
     titleBar_.reset();
+    sentGeometrySize_ = QSize();  // the next role's xdg_surface has none
     if (decoration_ != nullptr)
         zxdg_toplevel_decoration_v1_destroy(decoration_);
     if (toplevel_ != nullptr)
@@ -212,7 +213,7 @@ void Window::propagateSizeHints()
 // The program's own title bar lies above the client area.
 QMargins Window::frameMargins() const
 {
-    return titleBar_ != nullptr ? QMargins(0, TitleBar::Height, 0, 0) : QMargins();
+    return titleBar_ != nullptr ? QMargins(0, TitleBarHeight, 0, 0) : QMargins();
 }
 
 bool Window::isExposed() const
@@ -283,7 +284,7 @@ void Window::OnXdgSurfaceConfigure(void* data, xdg_surface* surface, std::uint32
     // The size asked for is the window geometry's: with the title bar.
     QSize asked = window->configuredSize_;
     if (window->titleBar_ != nullptr && !asked.isEmpty())
-        asked.rheight() -= TitleBar::Height;
+        asked.rheight() -= TitleBarHeight;
     window->ApplyConfigure(window->SizeFor(asked));
     // A shown window answers at once, as a new state may change nothing it
     // draws; the first picture answers the first configure.
@@ -312,20 +313,13 @@ void Window::ApplyConfigure(QSize size)
         QPlatformWindow::setGeometry(rect);
         QWindowSystemInterface::handleGeometryChange(window(), rect);
     }
-    UpdateTitleBar();
+    if (titleBar_ != nullptr)
+        titleBar_->Show(size.width(), Scale(), active_);
     if (!configured_) {
         configured_ = true;
         SendExpose();
         ExposeChildren();
     }
-}
-
-void Window::UpdateTitleBar()
-{
-    if (titleBar_ == nullptr)
-        return;
-    titleBar_->Show(geometry().width(), Scale(), active_);
-    windowGeometryPending_ = true;
 }
 
 // The window is the client area and the title bar above it. It goes with a
@@ -334,11 +328,11 @@ void Window::UpdateTitleBar()
 // the title bar alone.
 void Window::CommitWindowGeometry()
 {
-    if (!windowGeometryPending_)
-        return;
-    windowGeometryPending_ = false;
     const QSize size = geometry().size();
-    xdg_surface_set_window_geometry(xdgSurface_, 0, -TitleBar::Height, size.width(), size.height() + TitleBar::Height);
+    if (size == sentGeometrySize_)
+        return;
+    sentGeometrySize_ = size;
+    xdg_surface_set_window_geometry(xdgSurface_, 0, -TitleBarHeight, size.width(), size.height() + TitleBarHeight);
 }
 
 void Window::OnToplevelClose(void* data, xdg_toplevel*)

@@ -59,8 +59,8 @@ public:
 private:
     bool IsTopLevel() const { return subsurface_ == nullptr; }
     void ShowTopLevel();
-    // The title bar's size, scale and state follow the window's.
-    void UpdateTitleBar();
+    // Sends the window geometry, the title bar's and the client area's, where
+    // it changed; it takes effect with the next commit.
     void CommitWindowGeometry();
     // The size the window takes when the compositor asks for `asked`: that,
     // if the window's limits allow it.
@@ -97,7 +97,7 @@ private:
     QSize configuredSize_;
     bool configuredActive_ = false;
     bool active_ = false;
-    bool windowGeometryPending_ = false;
+    QSize sentGeometrySize_;  // the client area's size the geometry was sent for
     bool configured_ = false;
     bool visible_ = false;
     bool exposed_ = false;
