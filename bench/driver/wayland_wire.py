@@ -48,18 +48,18 @@ class MessageReader:
         return messages
 
 
-def _string_end(arguments, offset):
-    """(the string at `offset`, the offset after its padding)."""
-    (length,) = _WORD.unpack_from(arguments, offset)
-    start = offset + 4
-    text = bytes(arguments[start:start + max(length - 1, 0)])
-    return text, start + (length + 3) // 4 * 4
+def word_at(arguments, offset):
+    """The 32-bit word (uint, int or object id) at byte `offset` of a message's arguments."""
+    return _WORD.unpack_from(arguments, offset)[0]
 
 
 def string_at(arguments, offset):
     """(the string argument at byte `offset` of a message's arguments, without
     its NUL; the offset of the argument after it)."""
-    return _string_end(arguments, offset)
+    (length,) = _WORD.unpack_from(arguments, offset)
+    start = offset + 4
+    text = bytes(arguments[start:start + max(length - 1, 0)])
+    return text, start + (length + 3) // 4 * 4
 
 
 def encoded(object_id, opcode, arguments):
@@ -81,35 +81,35 @@ class PingWatch:
         """("pong", serial), or None."""
         if object_id == DISPLAY_ID:
             if opcode == DISPLAY_GET_REGISTRY:
-                self.registries.add(_WORD.unpack_from(arguments, 0)[0])
+                self.registries.add(word_at(arguments, 0))
         elif object_id in self.wm_bases:
             if opcode == WM_BASE_PONG:
-                return "pong", _WORD.unpack_from(arguments, 0)[0]
+                return "pong", word_at(arguments, 0)
             if opcode == WM_BASE_DESTROY:
                 self.wm_bases.discard(object_id)
         elif object_id in self.seats:
             if opcode == SEAT_GET_POINTER:
-                self.pointers.add(_WORD.unpack_from(arguments, 0)[0])
+                self.pointers.add(word_at(arguments, 0))
         elif object_id in self.registries and opcode == REGISTRY_BIND:
-            interface, offset = _string_end(arguments, 4)
+            interface, offset = string_at(arguments, 4)
             kept = {b"xdg_wm_base": self.wm_bases, b"wl_seat": self.seats}.get(interface)
             if kept is not None:
-                kept.add(_WORD.unpack_from(arguments, offset + 4)[0])
+                kept.add(word_at(arguments, offset + 4))
         return None
 
     def from_server(self, object_id, opcode, arguments):
         """("ping" | "enter" | "leave", serial), or None."""
         if object_id == DISPLAY_ID:
             if opcode == DISPLAY_DELETE_ID:
-                deleted = _WORD.unpack_from(arguments, 0)[0]
+                deleted = word_at(arguments, 0)
                 for ids in (self.registries, self.wm_bases, self.seats, self.pointers):
                     ids.discard(deleted)
         elif object_id in self.wm_bases:
             if opcode == WM_BASE_PING:
-                return "ping", _WORD.unpack_from(arguments, 0)[0]
+                return "ping", word_at(arguments, 0)
         elif object_id in self.pointers:
             if opcode in (POINTER_ENTER, POINTER_LEAVE):
-                return ("enter" if opcode == POINTER_ENTER else "leave"), _WORD.unpack_from(arguments, 0)[0]
+                return ("enter" if opcode == POINTER_ENTER else "leave"), word_at(arguments, 0)
         return None
 
 
@@ -123,4 +123,4 @@ def message(object_id, opcode, *arguments):
             body += _WORD.pack(len(text)) + text + b"\0" * (-len(text) % 4)
         else:
             body += _WORD.pack(argument)
-    return _WORDS.pack(object_id, (HEADER_SIZE + len(body)) << 16 | opcode) + body
+    return encoded(object_id, opcode, body)

@@ -12,7 +12,6 @@ clients may connect, and ends when the process that started it has gone, so
 a test that was killed leaves nothing behind."""
 import os
 import socket
-import struct
 import sys
 import threading
 
@@ -20,10 +19,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from driver.socket_relay import end_with_parent, listening_socket, shut_down  # noqa: E402
 from driver.wayland_wire import (  # noqa: E402
-    DISPLAY_DELETE_ID, DISPLAY_GET_REGISTRY, DISPLAY_ID, REGISTRY_GLOBAL, MessageReader, encoded, string_at)
+    DISPLAY_DELETE_ID, DISPLAY_GET_REGISTRY, DISPLAY_ID, REGISTRY_GLOBAL, MessageReader, encoded, string_at,
+    word_at)
 
 _MAX_FDS = 255  # libwayland sends at most 28 a message
-_WORD = struct.Struct("=I")
 
 
 class RegistryFilter:
@@ -37,13 +36,13 @@ class RegistryFilter:
 
     def from_client(self, object_id, opcode, arguments):
         if object_id == DISPLAY_ID and opcode == DISPLAY_GET_REGISTRY:
-            self.registries.add(_WORD.unpack_from(arguments, 0)[0])
+            self.registries.add(word_at(arguments, 0))
         return True
 
     def from_compositor(self, object_id, opcode, arguments):
         if object_id == DISPLAY_ID:
             if opcode == DISPLAY_DELETE_ID:
-                self.registries.discard(_WORD.unpack_from(arguments, 0)[0])
+                self.registries.discard(word_at(arguments, 0))
         elif object_id in self.registries and opcode == REGISTRY_GLOBAL:
             interface, _ = string_at(arguments, 4)
             return interface not in self.hidden
