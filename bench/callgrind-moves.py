@@ -93,16 +93,6 @@ def client_area():
     return None
 
 
-class _Finder:
-    """The benchmark driver's search for a window by where the pointer enters
-    it (driver/wayland.py), on this run's injector."""
-    find_strip = wayland.Desktop.find_strip
-    settled_strip = wayland.Desktop.settled_strip
-
-    def __init__(self, desktop, injector):
-        self.compositor, self.injector = wayland.COMPOSITORS[desktop], injector
-
-
 def program_binary(options):
     if options.program == "counting":
         return os.path.join(options.build_dir, "bench/mouse-update-rate-counting")
@@ -173,7 +163,8 @@ def inside(options):
         else:
             client.wait_for_fact("first_paint_ms", 120)
             time.sleep(3)  # placed, painted, settled
-            strip = _Finder(options.desktop, injector).settled_strip(client)
+            # As the benchmark driver finds a window: where the pointer enters it.
+            strip = wayland.settled_strip(compositor, injector, client)
         injector.move(strip[0] + 4, strip[1] + 4)
         injector.run(options.rate, options.warm_up, strip)
         time.sleep(3)

@@ -100,6 +100,55 @@ in the recorded run.
 PLATFORMS = {"program": "wayland", "program-qt": "wayland", "program-own": "mouse-rate-wayland"}
 
 
+def find_strip(compositor, injector, client):
+    """Where the pointer enters tells where the client area is: returns a
+    bare strip of it, below the program's controls. mutter may show a new
+    window at the top-left and centre it later, and after a visit to its
+    own frame Qt brings an enter with no position first: the strip found
+    must take a move, or the search starts again."""
+    mx, my = compositor.middle
+    bare = client.name in ("floor", "baseline")
+    for attempt in range(10):
+        injector.move(*compositor.corner)
+        enters = len(client.facts("pointer_enter"))
+        injector.move(mx, my)
+        if bare and attempt > 0:
+            time.sleep(0.3)  # it reports its first enter only
+        else:
+            if not wait_for(5, lambda: len(client.facts("pointer_enter")) > enters):
+                continue  # no enter this time: the next attempt moves in again
+            time.sleep(0.2)
+        if client.fact("pointer_enter") is None:
+            continue
+        ex, ey = map(int, client.fact("pointer_enter").split())
+        ox, oy = mx - ex, my - ey
+        m0 = client.moves()
+        injector.move(ox + 20, oy + 280)
+        injector.move(ox + 21, oy + 280)
+        time.sleep(0.3)
+        if client.moves() > m0:
+            return (ox + 8, oy + 256, 340, 56)
+        time.sleep(0.5)
+    raise BenchError(f"{client.name}'s window took no enter at {mx} {my}, "
+                     "or no move where the pointer entered it")
+
+def settled_strip(compositor, injector, client):
+    """find_strip, until two searches half a second apart agree: mutter
+    may centre a new window after the pointer has found it where it first
+    showed it. The bare clients report their first enter only, so for them
+    the first search stands."""
+    strip = find_strip(compositor, injector, client)
+    if client.name in ("floor", "baseline"):
+        return strip
+    for _ in range(10):
+        time.sleep(0.5)
+        again = find_strip(compositor, injector, client)
+        if again == strip:
+            return strip
+        strip = again
+    raise BenchError(f"{client.name}'s window did not stay in one place")
+
+
 class Desktop:
     def __init__(self, options, work, name):
         self.options, self.work, self.name = options, work, name
@@ -152,54 +201,6 @@ class Desktop:
                                  f"{self.name} (exit status {client.process.poll()}, {last_words})")
         finally:
             client.stop()
-
-    def find_strip(self, client):
-        """Where the pointer enters tells where the client area is: returns a
-        bare strip of it, below the program's controls. mutter may show a new
-        window at the top-left and centre it later, and after a visit to its
-        own frame Qt brings an enter with no position first: the strip found
-        must take a move, or the search starts again."""
-        mx, my = self.compositor.middle
-        bare = client.name in ("floor", "baseline")
-        for attempt in range(10):
-            self.injector.move(*self.compositor.corner)
-            enters = len(client.facts("pointer_enter"))
-            self.injector.move(mx, my)
-            if bare and attempt > 0:
-                time.sleep(0.3)  # it reports its first enter only
-            else:
-                if not wait_for(5, lambda: len(client.facts("pointer_enter")) > enters):
-                    continue  # no enter this time: the next attempt moves in again
-                time.sleep(0.2)
-            if client.fact("pointer_enter") is None:
-                continue
-            ex, ey = map(int, client.fact("pointer_enter").split())
-            ox, oy = mx - ex, my - ey
-            m0 = client.moves()
-            self.injector.move(ox + 20, oy + 280)
-            self.injector.move(ox + 21, oy + 280)
-            time.sleep(0.3)
-            if client.moves() > m0:
-                return (ox + 8, oy + 256, 340, 56)
-            time.sleep(0.5)
-        raise BenchError(f"{client.name}'s window took no enter at {mx} {my}, "
-                         "or no move where the pointer entered it")
-
-    def settled_strip(self, client):
-        """find_strip, until two searches half a second apart agree: mutter
-        may centre a new window after the pointer has found it where it first
-        showed it. The bare clients report their first enter only, so for them
-        the first search stands."""
-        strip = self.find_strip(client)
-        if client.name in ("floor", "baseline"):
-            return strip
-        for _ in range(10):
-            time.sleep(0.5)
-            again = self.find_strip(client)
-            if again == strip:
-                return strip
-            strip = again
-        raise BenchError(f"{client.name}'s window did not stay in one place")
 
     def measure(self, client, strip, stream, round_no, samples, cpu_per_round, first_paint):
         count = int(stream.rate * self.options.seconds)
@@ -286,7 +287,7 @@ class Desktop:
         try:
             first_paint = float(client.fact("first_paint_ms"))
             try:
-                strip = self.settled_strip(client)
+                strip = settled_strip(self.compositor, self.injector, client)
             except BenchError as error:
                 # mutter withholds the pointer from a window whose pong it
                 # waits for: that round of the client is lost, not the run.
