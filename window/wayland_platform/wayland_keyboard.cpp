@@ -3,7 +3,7 @@
 #include <QWindow>
 
 #include <QtGui/private/qxkbcommon_p.h>
-#include <qpa/qwindowsysteminterface.h>
+#include "qt_private_api.h"
 
 #include <algorithm>
 
@@ -76,7 +76,7 @@ void Keyboard::OnEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surf
     keyboard->repeatTimer_.stop();
     keyboard->focus_ = Window::FromSurface(surface);
     if (keyboard->focus_ != nullptr)
-        QWindowSystemInterface::handleWindowActivated(keyboard->focus_->window(), Qt::ActiveWindowFocusReason);
+        qt_private_api::ActivateWindow(keyboard->focus_->window());
 }
 
 void Keyboard::OnLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface)
@@ -85,7 +85,7 @@ void Keyboard::OnLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surf
     keyboard->repeatTimer_.stop();
     if (keyboard->focus_ != nullptr && keyboard->focus_ == Window::FromSurface(surface)) {
         keyboard->focus_ = nullptr;
-        QWindowSystemInterface::handleWindowActivated(nullptr, Qt::ActiveWindowFocusReason);
+        qt_private_api::ActivateWindow(nullptr);
     }
 }
 
