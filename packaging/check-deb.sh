@@ -44,7 +44,11 @@ step "built $(basename "$deb")"
 depends=$(dpkg-deb --field "$deb" Depends)
 step "Depends: $depends"
 [[ $depends == *libqt6widgets6* ]] || die "the shared-library dependencies were not filled in"
-[[ $depends == *"qt6-base-abi (= "* ]] || die "the package does not hold to the Qt its platform plugin was built with"
+# The ABI the installed Qt provides, by the name of this release's Qt.
+qt_abi=$(dpkg-query -W -f='${Provides}\n' libqt6core6 libqt6core6t64 2>/dev/null |
+         grep -Eo 'qt6-base(-private)?-abi \(= [^)]+\)' | head -n1 || true)
+[[ -n $qt_abi ]] || die "the installed QtCore package provides no Qt ABI to hold to"
+[[ $depends == *"$qt_abi"* ]] || die "the package does not hold to the Qt its platform plugin was built with ($qt_abi)"
 recommends=$(dpkg-deb --field "$deb" Recommends)
 step "Recommends: $recommends"
 [[ $recommends == *qt6-wayland* ]] || die "the package does not recommend qt6-wayland"

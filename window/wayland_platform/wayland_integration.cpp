@@ -2,8 +2,6 @@
 
 #include <QtGui/private/qgenericunixeventdispatcher_p.h>
 #include <QtGui/private/qgenericunixfontdatabase_p.h>
-#include <QtGui/private/qgenericunixservices_p.h>
-#include <QtGui/private/qgenericunixthemes_p.h>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/private/qspiaccessiblebridge_p.h>
 #include <QtGui/private/qunixeventdispatcher_qpa_p.h>
@@ -15,6 +13,7 @@
 #include <typeinfo>
 
 #include "hover_handler.h"
+#include "qt_private_api.h"
 #include "wayland_backing_store.h"
 #include "wayland_connection.h"
 #include "wayland_window.h"
@@ -34,7 +33,7 @@ bool NeedsGlibLoop(const QPlatformTheme* theme)
 Integration::Integration(std::unique_ptr<Connection> connection)
     : connection_(std::move(connection)),
       fonts_(std::make_unique<QGenericUnixFontDatabase>()),
-      services_(std::make_unique<QGenericUnixServices>()),
+      services_(std::make_unique<qt_private_api::UnixServices>()),
       nativeInterface_(std::make_unique<QPlatformNativeInterface>())
 {
 }
@@ -94,12 +93,12 @@ QPlatformFontDatabase* Integration::fontDatabase() const
 
 QStringList Integration::themeNames() const
 {
-    return QGenericUnixTheme::themeNames();
+    return qt_private_api::UnixTheme::themeNames();
 }
 
 QPlatformTheme* Integration::createPlatformTheme(const QString& name) const
 {
-    return QGenericUnixTheme::createUnixTheme(name);
+    return qt_private_api::UnixTheme::createUnixTheme(name);
 }
 
 QPlatformServices* Integration::services() const

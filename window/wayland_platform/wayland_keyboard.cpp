@@ -97,7 +97,7 @@ void Keyboard::OnKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t time
         return;
     const xkb_keycode_t code = key + 8;  // evdev's codes start 8 below X's
     const xkb_keysym_t sym = xkb_state_key_get_one_sym(keyboard->state_, code);
-    const int qtKey = QXkbCommon::keysymToQtKey(sym, keyboard->modifiers_, keyboard->state_, code);
+    const int qtKey = qt_private_api::QtKey(sym, keyboard->modifiers_, keyboard->state_, code);
     const QString text = QXkbCommon::lookupString(keyboard->state_, code);
     const bool pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
     QWindowSystemInterface::handleExtendedKeyEvent(keyboard->focus_->window(), time,
