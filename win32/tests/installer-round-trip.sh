@@ -2,8 +2,9 @@
 # The Windows installer's round trip under Wine, in a private prefix made for
 # this run: makes the installer with CPack (NSIS), checks that it is 64-bit,
 # installs it silently (/S), finds the program's files, the Start-menu
-# shortcut and the Uninstall key with its values, starts the program from
-# the shortcut and sees its window, closes it (exit code 0), runs the key's
+# shortcut (its target, working folder and arguments) and the Uninstall key
+# with its values, opens the shortcut and sees the program's window, closes
+# it, starts the shortcut's target and closes it again (exit code 0), runs the key's
 # QuietUninstallString and finds the files, the shortcut and the keys gone.
 # Needs an X display (run-with-xvfb.sh). Wine's menu builder is off (a DLL
 # override) and HOME and the XDG folders lie in the run's temporary folder,
@@ -12,6 +13,7 @@
 #   installer-round-trip.sh BUILD_DIR WINE WINESERVER XCLOSE OBJDUMP LOG
 set -euo pipefail
 build_dir=$1 wine=$2 wineserver=$3 xclose=$4 objdump=$5 log=$6
+here=$(dirname "$0")
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build_dir/CPackConfig.cmake")
 
 work=$(mktemp -d)
@@ -67,13 +69,16 @@ wrestool -l "$install_dir/mouse-update-rate.exe" | grep -qF -- "--type=14 --name
   fail "the installed .exe has no icon"
 echo "files: $(cd "$install_dir" && ls | tr '\n' ' ')"
 [[ -f $shortcut ]] || fail "no Start-menu shortcut: $(find "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu" 2>&1)"
-# A shell link names its target's path in the link info (8-bit) and often again in UTF-16.
-tr -d '\0' <"$shortcut" | grep -qa 'mouse update rate\\mouse-update-rate.exe' || fail "the shortcut's target is not the program"
-echo "shortcut: Start Menu/Programs/mouse update rate/mouse update rate.lnk -> the program (its icon is the .exe's MAINICON)"
+dir='C:\Program Files\mouse update rate'
+{ read -r target && read -r working_dir && read -r arguments; } < <(python3 "$here/read-shortcut.py" "$shortcut") ||
+  fail "the shortcut cannot be read"
+[[ $target == "$dir\mouse-update-rate.exe" ]] || fail "the shortcut's target is '$target', not the program"
+[[ $working_dir == "$dir" ]] || fail "the shortcut's working folder is '$working_dir', not the program's"
+[[ -z $arguments ]] || fail "the shortcut passes arguments: '$arguments'"
+echo "shortcut: Start Menu/Programs/mouse update rate/mouse update rate.lnk -> the program, in its folder (its icon is the .exe's MAINICON)"
 
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\mouse-update-rate'
 values=$(reg_values "$key") || fail "no Uninstall key $key"
-dir='C:\Program Files\mouse update rate'
 declare -A expected=(
   [DisplayName]='mouse update rate'
   [DisplayVersion]=$version
@@ -91,14 +96,24 @@ reg_values 'HKLM\Software\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall
   fail "the key is in the 32-bit view"
 
 step "the program from the shortcut"
-"$wine" start /wait "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\mouse update rate\\mouse update rate.lnk" \
-  >>"$log" 2>&1 &
+# Opened by the shell, as a click on the Start-menu entry opens it. Wine's
+# `start /wait` does not wait for what a shortcut starts, nor give its exit
+# code (it takes no process back from the shell), so this run shows the
+# window and sees every process of the prefix end after the close.
+wine_run start "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\mouse update rate\\mouse update rate.lnk" ||
+  fail "the shell did not open the shortcut"
+"$xclose" --timeout 60 || fail "the shortcut showed no window"
+timeout 30 "$wineserver" -w || fail "the program opened from the shortcut did not end after its window was closed"
+echo "opened by the shell: its window was shown and closed, and the program ended"
+# The exit code: the shortcut's target in its working folder, as the shell
+# starts it, through `start /wait`, which gives a program's exit code.
+"$wine" start /wait /d "$working_dir" "$target" >>"$log" 2>&1 &
 started=$!
 "$xclose" --timeout 60 || { kill "$started"; fail "the installed program showed no window"; }
 code=0
 wait "$started" || code=$?
 [[ $code == 0 ]] || fail "the installed program exited with $code after its window was closed"
-echo "its window was shown, closed, exit code 0"
+echo "the shortcut's target in its folder: its window was shown, closed, exit code 0"
 
 step "silent uninstall (QuietUninstallString)"
 quiet=$(sed -n 's/^QuietUninstallString=//p' <<<"$values")

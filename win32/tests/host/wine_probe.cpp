@@ -259,6 +259,23 @@ int RunWine(const std::vector<std::string>& arguments)
     return WaitExit(Spawn(command, WineEnvironment()), std::chrono::seconds(60));
 }
 
+int SetUserDpi(int dpi)
+{
+    return RunWine({"reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                    std::to_string(dpi), "/f"});
+}
+
+void ClearUserDpi()
+{
+    RunWine({"reg", "delete", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/f"});
+}
+
+void RestartWineSession()
+{
+    // StartWineSession ends the running one first.
+    StartWineSession();
+}
+
 void StartWineSession()
 {
     // A server left from an earlier run may hold another display's desktop.

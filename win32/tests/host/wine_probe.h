@@ -111,5 +111,12 @@ private:
 // running between probes, stopped (wineserver -k) when the tests end.
 void StartWineSession();
 void EndWineSession();
+// A new session, as after signing out: what the desktop takes when it starts
+// (the monitors' dpi) is read again.
+void RestartWineSession();
 // Runs a Wine program of the prefix (such as "reg"), waits for it.
 int RunWine(const std::vector<std::string>& arguments);
+// The user's dpi (HKCU\Control Panel\Desktop\LogPixels), as set in the
+// display settings; Wine's 96 when cleared. Both take effect with the next session.
+int SetUserDpi(int dpi);
+void ClearUserDpi();

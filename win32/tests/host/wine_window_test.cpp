@@ -91,21 +91,26 @@ double CheckOrderNoneTwice(const std::vector<ProbeReport::Move>& handled, std::s
 
 // --- The window: geometry, styles, caption, centring, controls -------------------
 
+// The user's dpi, as Windows takes it: set, then a new session (Windows asks
+// the user to sign out). Wine 9 and later give each monitor the dpi the
+// session's desktop started with, so a dpi set while the session runs reaches
+// GetDpiForSystem but not the monitors.
 class WindowAtDpi : public testing::TestWithParam<int>
 {
 protected:
     void SetUp() override
     {
         if (GetParam() != 96) {
-            ASSERT_EQ(RunWine({"reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
-                               "/d", std::to_string(GetParam()), "/f"}),
-                      0);
+            ASSERT_EQ(SetUserDpi(GetParam()), 0);
+            RestartWineSession();
         }
     }
     void TearDown() override
     {
-        if (GetParam() != 96)
-            RunWine({"reg", "delete", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/f"});
+        if (GetParam() != 96) {
+            ClearUserDpi();
+            RestartWineSession();
+        }
     }
 };
 
