@@ -83,8 +83,9 @@ public:
         bus_.registerObject(QLatin1String(WindowReports::Path), &reports_,
                             QDBusConnection::ExportScriptableSlots);
         script_.open();
+        // kwin 6 renamed clientList to windowList.
         script_.write(QStringLiteral(R"(
-var windows = workspace.clientList();
+var windows = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (var i = 0; i < windows.length; ++i) {
     var w = windows[i];
     var g = w.bufferGeometry;
@@ -113,8 +114,12 @@ callDBus("%1", "%2", "%3", "Done");
         if (loaded.type() != QDBusMessage::ReplyMessage || loaded.arguments().isEmpty())
             return std::nullopt;
         const int id = loaded.arguments().constFirst().toInt();
-        Call(QStringLiteral("/%1").arg(id), QStringLiteral("org.kde.kwin.Script"),
-             QStringLiteral("run"), {});
+        // kwin 6 keeps a loaded script at /Scripting/Script<id>, kwin 5 at /<id>.
+        const QDBusMessage ran = Call(QStringLiteral("/Scripting/Script%1").arg(id),
+                                      QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"), {});
+        if (ran.type() == QDBusMessage::ErrorMessage)
+            Call(QStringLiteral("/%1").arg(id), QStringLiteral("org.kde.kwin.Script"),
+                 QStringLiteral("run"), {});
         const bool done = QTest::qWaitFor([this] { return reports_.done; }, WaitMs);
         Call(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
              QStringLiteral("unloadScript"), {plugin});
