@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QTemporaryFile>
 #include <QWidget>
+#include <QWindow>
 #include <QTest>
 
 #include <linux/input-event-codes.h>
@@ -167,6 +168,7 @@ private:
     void MovePointer(QPoint screen) override { pointer_->MoveTo(screen.x(), screen.y()); }
     pointer_pacing::RunResult SendStream(const MotionStream& stream, QRect walk) override;
     std::optional<CompositorWindow> AskCompositor() override;
+    void FindWindow() override;
 
     void ConnectKeyboard() override;
     void TapKey(std::uint32_t key) override { keyboard_->Tap(key); }
@@ -196,6 +198,16 @@ std::optional<CompositorWindow> TestKwin::AskCompositor()
     if (form == windows->end())
         return std::nullopt;
     return form->window;
+}
+
+// kwin draws the frame with its decoration plugin. Without one, kwin 6 leaves
+// the frame to the client, and Qt's plugin then fits its own frame and the
+// client area into the size it asked for without a frame.
+void TestKwin::FindWindow()
+{
+    QVERIFY2(Form1->windowHandle()->frameMargins().isNull(),
+             "the window draws a frame of its own: kwin has no decoration plugin (kwin-style-breeze)");
+    ReportedWindowTest::FindWindow();
 }
 
 // kwin keeps a dialog as a transient of its window.
