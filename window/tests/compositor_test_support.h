@@ -3,6 +3,8 @@
 // sent has been handled, and the compositor's settled report of the window.
 #pragma once
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <atomic>
@@ -58,18 +60,21 @@ inline void WaitUntilQuiet(int maxWaitMs = 10'000)
 
 // A compositor may place a window more than once while it learns its size:
 // `ask()`'s report of the window (an optional with a `clientArea`) once that
-// has stayed the same for half a second; nothing if it never settles.
+// has stayed the same for half a second; nothing if it never settles. The
+// times are the clock's: an ask that goes unanswered takes its own timeout.
 template <class Ask>
 auto SettledReport(Ask&& ask, int maxWaitMs = 10'000) -> decltype(ask())
 {
     constexpr int PollMs = 100, SettledMs = 500;
+    const QDeadlineTimer deadline(maxWaitMs);
+    QElapsedTimer unchanged;
     decltype(ask()) last;
-    int unchangedMs = 0;
-    for (int waited = 0; waited < maxWaitMs; waited += PollMs) {
+    while (!deadline.hasExpired()) {
         auto now = ask();
         const bool same = now.has_value() && last.has_value() && now->clientArea == last->clientArea;
-        unchangedMs = same ? unchangedMs + PollMs : 0;
-        if (unchangedMs >= SettledMs)
+        if (!same)
+            unchanged.start();
+        else if (unchanged.elapsed() >= SettledMs)
             return now;
         last = std::move(now);
         QTest::qWait(PollMs);

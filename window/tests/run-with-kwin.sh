@@ -14,7 +14,8 @@
 #
 # kwin offers its fake-input protocol only to the executables that a desktop
 # entry names with org_kde_kwin_fake_input among its X-KDE-Wayland-Interfaces:
-# the harness writes one such entry for COMMAND and one for each --fake-input.
+# the harness writes one such entry for COMMAND and one for each --fake-input,
+# in kwin's own data folder, with a menu that makes KService list them.
 #
 # Run as root, kwin gives its main thread real-time priority (SCHED_RR), as it
 # does wherever it is allowed to.
@@ -32,7 +33,22 @@ source "$(dirname "${BASH_SOURCE[0]}")/server_harness.sh"
 
 runtime=$work/runtime
 mkdir -m 0700 "$runtime"
-mkdir -p "$work/home" "$work/config" "$work/cache" "$work/data/applications" "$work/bin"
+mkdir -p "$work/home" "$work/config/menus" "$work/cache" "$work/data/applications" "$work/bin"
+
+# kwin finds an entry through KService, whose database holds only the
+# applications that the menu file reaches; KF6 ships no menu of its own (a
+# Plasma session brings one), so without this file kwin 6 sees no entry at
+# all. KF6 reads applications.menu, Debian's KF5 kf5-applications.menu.
+for menu in applications.menu kf5-applications.menu; do
+  cat >"$work/config/menus/$menu" <<'MENU'
+<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN" "http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd">
+<Menu>
+  <Name>Applications</Name>
+  <DefaultAppDirs/>
+  <DefaultDirectoryDirs/>
+</Menu>
+MENU
+done
 
 i=0
 for executable in "${granted[@]}"; do

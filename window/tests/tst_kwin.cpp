@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QTemporaryFile>
 #include <QWidget>
+#include <QWindow>
 #include <QTest>
 
 #include <linux/input-event-codes.h>
@@ -83,8 +84,9 @@ public:
         bus_.registerObject(QLatin1String(WindowReports::Path), &reports_,
                             QDBusConnection::ExportScriptableSlots);
         script_.open();
+        // kwin 6 renamed clientList to windowList.
         script_.write(QStringLiteral(R"(
-var windows = workspace.clientList();
+var windows = workspace.windowList ? workspace.windowList() : workspace.clientList();
 for (var i = 0; i < windows.length; ++i) {
     var w = windows[i];
     var g = w.bufferGeometry;
@@ -113,8 +115,12 @@ callDBus("%1", "%2", "%3", "Done");
         if (loaded.type() != QDBusMessage::ReplyMessage || loaded.arguments().isEmpty())
             return std::nullopt;
         const int id = loaded.arguments().constFirst().toInt();
-        Call(QStringLiteral("/%1").arg(id), QStringLiteral("org.kde.kwin.Script"),
-             QStringLiteral("run"), {});
+        // kwin 6 keeps a loaded script at /Scripting/Script<id>, kwin 5 at /<id>.
+        const QDBusMessage ran = Call(QStringLiteral("/Scripting/Script%1").arg(id),
+                                      QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"), {});
+        if (ran.type() == QDBusMessage::ErrorMessage)
+            Call(QStringLiteral("/%1").arg(id), QStringLiteral("org.kde.kwin.Script"),
+                 QStringLiteral("run"), {});
         const bool done = QTest::qWaitFor([this] { return reports_.done; }, WaitMs);
         Call(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
              QStringLiteral("unloadScript"), {plugin});
@@ -162,6 +168,7 @@ private:
     void MovePointer(QPoint screen) override { pointer_->MoveTo(screen.x(), screen.y()); }
     pointer_pacing::RunResult SendStream(const MotionStream& stream, QRect walk) override;
     std::optional<CompositorWindow> AskCompositor() override;
+    void FindWindow() override;
 
     void ConnectKeyboard() override;
     void TapKey(std::uint32_t key) override { keyboard_->Tap(key); }
@@ -191,6 +198,16 @@ std::optional<CompositorWindow> TestKwin::AskCompositor()
     if (form == windows->end())
         return std::nullopt;
     return form->window;
+}
+
+// kwin draws the frame with its decoration plugin. Without one, kwin 6 leaves
+// the frame to the client, and Qt's plugin then fits its own frame and the
+// client area into the size it asked for without a frame.
+void TestKwin::FindWindow()
+{
+    QVERIFY2(Form1->windowHandle()->frameMargins().isNull(),
+             "the window draws a frame of its own: kwin has no decoration plugin (kwin-style-breeze)");
+    ReportedWindowTest::FindWindow();
 }
 
 // kwin keeps a dialog as a transient of its window.

@@ -12,8 +12,12 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QMargins>
 #include <QTest>
+#include <QVersionNumber>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 #include <optional>
@@ -51,6 +55,17 @@ constexpr QPoint FrameCloseButton(form_layout::ClientWidth - FrameTitleHeight / 
 bool OnQtsPlugin()
 {
     return QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
+// The client area's right columns and bottom rows that Qt's pointer handling
+// keeps from the window, given the margins of Qt's own frame: before 6.6.2
+// it measured the client area short by the frame's right and bottom margins,
+// and moves there reached neither the frame nor the window.
+QMargins ClientEdgesQtKeepsFromTheWindow(QMargins frame)
+{
+    if (QLibraryInfo::version() >= QVersionNumber(6, 6, 2))
+        return {};
+    return QMargins(0, 0, frame.right(), frame.bottom());
 }
 
 // Enters of the pointer into the form's client area, with where they were.
@@ -339,16 +354,24 @@ void TestMutter::clientAreaHasTheLayoutsSize_data()
     QTest::addColumn<bool>("inside");
     const int right = ClientSize.width() - 1, bottom = ClientSize.height() - 1;
     if (OnQtsPlugin()) {
-        // mutter 43 draws no frames for Wayland windows: Qt 6.4 draws its own
-        // around the client area, and its pointer handling gives the client
-        // area's top row, left column and three right columns and bottom rows
-        // to that frame. Moves there reach no widget.
+        // mutter draws no frames for Wayland windows: Qt draws its own around
+        // the client area, with margins the window reports. The frame's
+        // pointer handling takes the client area's top row and left column
+        // (it counts the edge it shares with the client area as its own), and
+        // Qt before 6.6.2 leaves out as many right columns and bottom rows as
+        // the frame is wide there. Moves there reach no widget.
+        const QMargins frame = Form1->windowHandle()->frameMargins();
+        QVERIFY2(!frame.isNull(), "Qt's plugin reports no frame of its own around the window");
+        const QMargins taken = ClientEdgesQtKeepsFromTheWindow(frame);
         QTest::newRow("top left, inside Qt's frame") << QPoint(1, 1) << true;
-        QTest::newRow("bottom right, inside Qt's frame") << QPoint(right - 3, bottom - 3) << true;
+        QTest::newRow("bottom right, inside Qt's frame")
+            << QPoint(right - taken.right(), bottom - taken.bottom()) << true;
         QTest::newRow("top row, Qt's frame") << QPoint(100, 0) << false;
         QTest::newRow("left column, Qt's frame") << QPoint(0, 100) << false;
-        QTest::newRow("right columns, Qt's frame") << QPoint(right - 2, 100) << false;
-        QTest::newRow("bottom rows, Qt's frame") << QPoint(100, bottom - 2) << false;
+        if (taken.right() > 0)
+            QTest::newRow("right columns, Qt's frame") << QPoint(right - taken.right() + 1, 100) << false;
+        if (taken.bottom() > 0)
+            QTest::newRow("bottom rows, Qt's frame") << QPoint(100, bottom - taken.bottom() + 1) << false;
     } else {
         // The title bar is a surface of its own above the client area: the
         // client area is the window's to its edges, and moves over the
