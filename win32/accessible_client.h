@@ -2,8 +2,8 @@
 // hold: the system's standard client object (CreateStdAccessibleObject) for
 // the area itself, the form's controls as its children by child id:
 //   - a label is a simple element: role ROLE_SYSTEM_STATICTEXT, named by the
-//     caption it shows, read-only, at its rectangle on the screen, described
-//     by what its owner says describes it;
+//     caption it shows, read-only, at its rectangle on the screen, and
+//     described (accDescription) as its owner says;
 //   - a control with a window of its own (the static text) is that window's
 //     standard client object, handed out as the child's object.
 // It serves a ServedForm and asks nothing of the forms. It lives as long as

@@ -29,7 +29,8 @@ form::Rgb ToRgb(COLORREF color)
 }  // namespace
 
 TForm::TForm(std::string_view name)
-    : TComponent(name), accessibility_(std::make_unique<TFormAccessibility>(static_cast<const ServedForm&>(*this)))
+    : TComponent(name),
+      accessibility_(std::make_unique<TFormAccessibility>(static_cast<const ServedForm&>(*this)))
 {
     ReadColors(false);
 }
