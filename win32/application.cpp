@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "decimal_mark.h"
-#include "forms.h"
+#include "show_exception.h"
 #include "tform1.h"
 
 namespace {

@@ -10,6 +10,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <string_view>
+
 class TComponent;
 class TControl;
 class TForm;
@@ -22,8 +25,9 @@ void MoveRouted(const TComponent& sender, HWND receiver, LPARAM position);
 void CaptionSet(const TControl& control);
 void Shown(const TForm& form);
 void ColorsRead(const TForm& form);
-void AccessibleObjectAsked(const TForm& form);
-void Announced(const TControl& readout);
+void AccessibleObjectAsked();
+// The readout named `name` announced `caption`.
+void Announced(std::string_view name, const std::string& caption);
 // GetSysColor(index), or the colour the probe has put in its place.
 COLORREF SystemColor(int index);
 #else
@@ -31,8 +35,8 @@ inline void MoveRouted(const TComponent&, HWND, LPARAM) {}
 inline void CaptionSet(const TControl&) {}
 inline void Shown(const TForm&) {}
 inline void ColorsRead(const TForm&) {}
-inline void AccessibleObjectAsked(const TForm&) {}
-inline void Announced(const TControl&) {}
+inline void AccessibleObjectAsked() {}
+inline void Announced(std::string_view, const std::string&) {}
 inline COLORREF SystemColor(int index) { return GetSysColor(index); }
 #endif
 

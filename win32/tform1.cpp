@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "accessibility.h"
 #include "move_meter.h"
+#include "tform_accessibility.h"
 
 TForm1* Form1 = nullptr;
 
@@ -17,9 +17,10 @@ TForm1::TForm1() : TForm("Form1")
     for (const auto& control : Controls())
         control->OnMouseMove = moved;
     // For screen readers: what each readout measures, and its new readings at a human pace.
-    Accessibility().Describe(Label1(), {&ControlNamed("Label3"), &ControlNamed("Label4")});
-    Accessibility().Describe(Label2(), {&ControlNamed("Label9"), &ControlNamed("Label5"), &ControlNamed("Label6")});
-    Accessibility().Announce({&Label1(), &Label2()});
+    using form_layout::Label1Index, form_layout::Label2Index;
+    Accessibility().Describe(Label1Index, {ControlIndex("Label3"), ControlIndex("Label4")});
+    Accessibility().Describe(Label2Index, {ControlIndex("Label9"), ControlIndex("Label5"), ControlIndex("Label6")});
+    Accessibility().Announce({Label1Index, Label2Index});
     OnCreate = [this](TComponent& sender) { FormCreate(sender); };
     OnMouseWheel = [this](TComponent& sender, WPARAM shift, int delta, POINT at, bool& handled) {
         FormMouseWheel(sender, shift, delta, at, handled);

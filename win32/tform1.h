@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
-#include "forms.h"
+#include "tcomponent.h"
+#include "tcontrol.h"
+#include "tform.h"
 
 class TForm1 : public TForm
 {

@@ -8,8 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "forms.h"
 #include "probe_report.h"
+#include "tcontrol.h"
+#include "tform.h"
 
 namespace form_trace {
 
@@ -83,15 +84,14 @@ void ColorsRead(const TForm& form)
     std::fprintf(ProbeReport(), "\n");
 }
 
-void AccessibleObjectAsked(const TForm& /*form*/)
+void AccessibleObjectAsked()
 {
     std::fprintf(ProbeReport(), "asked\n");
 }
 
-void Announced(const TControl& readout)
+void Announced(std::string_view name, const std::string& caption)
 {
-    std::fprintf(ProbeReport(), "announce %.*s|%s\n", static_cast<int>(readout.Name().size()), readout.Name().data(),
-                 readout.Caption().c_str());
+    std::fprintf(ProbeReport(), "announce %.*s|%s\n", static_cast<int>(name.size()), name.data(), caption.c_str());
 }
 
 COLORREF SystemColor(int index)

@@ -1,16 +1,18 @@
-#include "forms.h"
+#include "tform.h"
 
 #include <windowsx.h>
 
-#include <algorithm>
-#include <cwchar>
-#include <exception>
 #include <stdexcept>
 
-#include "accessibility.h"
+#include "creation_failed.h"
 #include "decimal_mark.h"
 #include "form_trace.h"
+#include "show_exception.h"
 #include "text_contrast.h"
+#include "tform_accessibility.h"
+#include "tlabel.h"
+#include "tstatictext.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -18,245 +20,17 @@ constexpr wchar_t FormClassName[] = L"TForm1";
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 // A tool-window frame; WS_EX_APPWINDOW keeps the application's button on the task bar.
 constexpr DWORD FormExStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW;
-constexpr UINT LabelTextFormat = DT_SINGLELINE | DT_EXPANDTABS | DT_LEFT | DT_TOP;
-
-// The captions are 8-bit texts of the system's code page; this holds any of them.
-struct WideText {
-    wchar_t text[128];
-    int length;
-};
-
-WideText Widen(const std::string& caption)
-{
-    WideText wide{};
-    wide.length = MultiByteToWideChar(CP_ACP, 0, caption.data(), static_cast<int>(caption.size()),
-                                      wide.text, static_cast<int>(std::size(wide.text)) - 1);
-    wide.text[wide.length] = L'\0';
-    return wide;
-}
-
-HFONT CreateFace(const wchar_t* face, int height, BYTE precision)
-{
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, precision,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
-}
-
-// Whether `font`, as the mapper realised it on `dc`, is a bitmap face that
-// lacks the character height (cell less internal leading) it was asked for.
-bool BitmapLacksHeight(HDC dc, HFONT font, int characterHeight)
-{
-    const gdi::Selection selected(dc, font);
-    TEXTMETRICW metrics{};
-    if (!GetTextMetricsW(dc, &metrics) || (metrics.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) != 0)
-        return false;
-    return metrics.tmHeight - metrics.tmInternalLeading != characterHeight;
-}
-
-// The outline face that stands in for a bitmap face: for MS Sans Serif its
-// TrueType twin, made to its metrics; any other face by its own name.
-const wchar_t* OutlineFace(const wchar_t* face)
-{
-    return wcscmp(face, L"MS Sans Serif") == 0 ? L"Microsoft Sans Serif" : face;
-}
-
-// The layout's face at the character height the dpi asks for. MS Sans Serif
-// is a bitmap face with a few sizes made for 96 and 120 dpi: where none has
-// that height (as at 144 dpi) the mapper hands back a smaller one, and the
-// texts would not grow with the dpi. Then its outline twin draws them.
-HFONT CreateLayoutFont(const form_layout::Font& font, UINT dpi, HDC measuring)
-{
-    wchar_t face[LF_FACESIZE] = {};
-    const int faceLength = MultiByteToWideChar(CP_ACP, 0, font.name.data(), static_cast<int>(font.name.size()),
-                                               face, LF_FACESIZE - 1);
-    face[faceLength] = L'\0';
-    const int height = MulDiv(font.height, static_cast<int>(dpi), form_layout::DesignDpi);
-    HFONT made = CreateFace(face, height, OUT_DEFAULT_PRECIS);
-    if (made != nullptr && height < 0 && BitmapLacksHeight(measuring, made, -height)) {
-        DeleteObject(made);
-        made = CreateFace(OutlineFace(face), height, OUT_OUTLINE_PRECIS);
-    }
-    return made;
-}
 
 form::Rgb ToRgb(COLORREF color)
 {
     return {GetRValue(color), GetGValue(color), GetBValue(color)};
 }
 
-RECT SizedRect(int left, int top, SIZE size)
-{
-    return RECT{left, top, left + size.cx, top + size.cy};
-}
-
-// The application's title: the executable's file name without its extension.
-std::wstring ApplicationTitle()
-{
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring name(path, length);
-    name.erase(0, name.find_last_of(L"\\/") + 1);
-    if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos && dot > 0)
-        name.erase(dot);
-    return name;
-}
-
-// A start-up step that failed: `what`, and the system's reason when it gave one.
-std::runtime_error CreationFailed(const std::string& what)
-{
-    const DWORD error = GetLastError();
-    std::string message = what;
-    char reason[256] = {};
-    if (error != 0 && FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                     reason, sizeof reason, nullptr) > 0) {
-        std::string text = reason;
-        text.erase(text.find_last_not_of(" \r\n.") + 1);
-        message += ": " + text;
-    }
-    if (error != 0)
-        message += " (error " + std::to_string(error) + ")";
-    return std::runtime_error(message + ".");
-}
-
 }  // namespace
 
-// --- TControl ------------------------------------------------------------------
-
-TControl::TControl(TForm& form, const form_layout::Control& layout)
-    : TComponent(layout.name), form_(form), layout_(layout), caption_(layout.caption)
-{
-}
-
-void TControl::Scale()
-{
-    font_ = gdi::Font(CreateLayoutFont(layout_.font, form_.Dpi(), form_.MeasuringDC()));
-    bounds_ = SizedRect(form_.Scaled(layout_.left), form_.Scaled(layout_.top), AutoSize());
-}
-
-void TControl::SetCaption(const std::string& caption)
-{
-    if (caption == caption_)
-        return;
-    caption_ = caption;
-    const RECT old = bounds_;
-    bounds_ = SizedRect(bounds_.left, bounds_.top, AutoSize());
-    ApplyToWindow();
-    // The old and the new area share their top-left corner: one rectangle
-    // holds both, and one invalidation costs one request to the system.
-    RECT both{};
-    UnionRect(&both, &old, &bounds_);
-    form_.Invalidate(both);
-    form_trace::CaptionSet(*this);
-}
-
-// --- TLabel --------------------------------------------------------------------
-
-SIZE TLabel::AutoSize() const
-{
-    // The bounding box of the text drawn on one line.
-    const HDC dc = form_.MeasuringDC();
-    const gdi::Selection font(dc, font_.Get());
-    const WideText text = Widen(caption_);
-    RECT box{0, 0, 0, 0};
-    DrawTextW(dc, text.text, text.length, &box, LabelTextFormat | DT_CALCRECT);
-    return SIZE{box.right - box.left, box.bottom - box.top};
-}
-
-void TLabel::ApplyToWindow()
-{
-    // The form paints labels; the invalidation is enough.
-}
-
-void TLabel::Paint(HDC dc) const
-{
-    // Opaque: the background first, so that a shorter text leaves nothing of a longer one.
-    FillRect(dc, &bounds_, form_.FaceBrush());
-    const gdi::Selection font(dc, font_.Get());
-    SetTextColor(dc, form_.TextColor(layout_.font));
-    SetBkMode(dc, TRANSPARENT);
-    WideText text = Widen(caption_);
-    RECT box = bounds_;
-    DrawTextW(dc, text.text, text.length, &box, LabelTextFormat);
-}
-
-// --- TStaticText ------------------------------------------------------------------
-
-TStaticText::~TStaticText()
-{
-    if (window_ != nullptr && IsWindow(window_))
-        DestroyWindow(window_);
-}
-
-SIZE TStaticText::AutoSize() const
-{
-    // The text's extent and four border widths (and heights) around it.
-    const HDC dc = form_.MeasuringDC();
-    const gdi::Selection font(dc, font_.Get());
-    const WideText text = Widen(caption_);
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, text.text, text.length, &extent);
-    return SIZE{extent.cx + 4 * GetSystemMetrics(SM_CXBORDER), extent.cy + 4 * GetSystemMetrics(SM_CYBORDER)};
-}
-
-void TStaticText::Scale()
-{
-    TControl::Scale();
-    if (window_ != nullptr) {
-        SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-        ApplyToWindow();
-    }
-}
-
-void TStaticText::ApplyToWindow()
-{
-    if (window_ == nullptr)
-        return;
-    const WideText text = Widen(caption_);
-    SetWindowTextW(window_, text.text);
-    SetWindowPos(window_, nullptr, bounds_.left, bounds_.top, bounds_.right - bounds_.left,
-                 bounds_.bottom - bounds_.top, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TStaticText::CreateWindowIn(HWND parent)
-{
-    const WideText text = Widen(caption_);
-    SetLastError(0);
-    window_ = CreateWindowExW(0, L"STATIC", text.text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY,
-                              bounds_.left, bounds_.top, bounds_.right - bounds_.left,
-                              bounds_.bottom - bounds_.top, parent, nullptr, GetModuleHandleW(nullptr),
-                              nullptr);
-    if (window_ == nullptr)
-        throw CreationFailed("The window of " + std::string(Name()) + " could not be created");
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    staticProc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TStaticText::Proc)));
-}
-
-LRESULT CALLBACK TStaticText::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = reinterpret_cast<TStaticText*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    switch (message) {
-    case WM_MOUSEMOVE:
-        self->form_.MouseMove(*self, window, wParam, lParam);
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        // The static keeps the mouse until the left button is released.
-        SetCapture(window);
-        return 0;
-    case WM_LBUTTONUP:
-        if (GetCapture() == window)
-            ReleaseCapture();
-        return 0;
-    default:
-        return CallWindowProcW(self->staticProc_, window, message, wParam, lParam);
-    }
-}
-
-// --- TForm -----------------------------------------------------------------------
-
 TForm::TForm(std::string_view name)
-    : TComponent(name), accessibility_(std::make_unique<TFormAccessibility>(*this))
+    : TComponent(name),
+      accessibility_(std::make_unique<TFormAccessibility>(static_cast<const ServedForm&>(*this)))
 {
     ReadColors(false);
 }
@@ -273,12 +47,18 @@ TForm::~TForm()
     }
 }
 
-TControl& TForm::ControlNamed(std::string_view name) const
+std::size_t TForm::ControlIndex(std::string_view name) const
 {
-    for (const auto& control : controls_)
-        if (control->Name() == name)
-            return *control;
+    for (std::size_t i = 0; i < controls_.size(); ++i)
+        if (controls_[i]->Name() == name)
+            return i;
     throw std::out_of_range("no control " + std::string(name));
+}
+
+HWND TForm::ControlWindow(std::size_t index) const
+{
+    const auto* staticText = dynamic_cast<const TStaticText*>(controls_[index].get());
+    return staticText != nullptr ? staticText->Handle() : nullptr;
 }
 
 void TForm::ReadColors(bool repaint)
@@ -541,15 +321,4 @@ LRESULT TForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
-}
-
-void ShowException(const char* message)
-{
-    static const std::wstring title = ApplicationTitle();
-    ReleaseCapture();
-    wchar_t text[512] = {};
-    MultiByteToWideChar(CP_ACP, 0, message, -1, text, static_cast<int>(std::size(text)) - 1);
-    // The form, once shown, is the owner: it takes no input while the box is up.
-    HWND owner = GetActiveWindow();
-    MessageBoxW(owner, text, title.c_str(), MB_OK | MB_ICONERROR);
 }

@@ -1,18 +1,14 @@
 // What screen readers see of a form, through Microsoft Active Accessibility
 // (and UI Automation, which reads MSAA through its proxy). The form paints
 // its labels, so the system's own object for the client area knows only the
-// static text's window: the form answers WM_GETOBJECT for its client area with
-// an IAccessible of its own, which is the system's standard client object
-// (CreateStdAccessibleObject) plus the form's controls as its children, in
-// their order of creation (child ids 1, 2, ...):
-//   - a label is a simple element: role ROLE_SYSTEM_STATICTEXT, named by the
-//     caption it shows, read-only, at its rectangle on the screen; a readout
-//     is described (accDescription) by the captions that label it, its
-//     heading and its unit, as the Linux window's relations label it;
-//   - the static text keeps its own window's standard client object (role
-//     static text, named by its caption), handed out as the child's object.
-// Names are read when a client asks, so the tree is always current and costs
-// nothing until one asks.
+// static text's window: the form answers WM_GETOBJECT for its client area
+// through this object, which hands out an AccessibleClient
+// (accessible_client.h) over the form's controls, child ids 1, 2, ... in their
+// order of creation; a readout is described (accDescription) by the captions
+// that label it, its heading and its unit, as the Linux window's relations
+// label it. It serves the form through a ServedForm (served_form.h) and
+// knows nothing else of the forms. Names are read when a client asks, so the
+// tree is always current and costs nothing until one asks.
 //
 // The readouts announce new readings (EVENT_OBJECT_NAMECHANGE through
 // NotifyWinEvent) at the pace of form/readout_pacing.h: at most once a
@@ -26,37 +22,38 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <initializer_list>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "accessible_client.h"
 #include "readout_pacing.h"
 
-class TControl;
-class TForm;
-class AccessibleClient;
+class ServedForm;
 
-class TFormAccessibility
+class TFormAccessibility : private AccessibleClient::Owner
 {
 public:
-    explicit TFormAccessibility(TForm& form);
+    // Serves `form`, which outlives it; asks nothing of it until a client asks.
+    explicit TFormAccessibility(const ServedForm& form);
     ~TFormAccessibility();
     TFormAccessibility(const TFormAccessibility&) = delete;
     TFormAccessibility& operator=(const TFormAccessibility&) = delete;
 
-    // `readout` is described by `labels`, in reading order (its heading, its unit).
-    void Describe(const TControl& readout, std::initializer_list<const TControl*> labels);
-    // The captions of the labels that describe `control`, joined by spaces;
-    // empty for a control that nothing describes.
-    std::wstring Description(const TControl& control) const;
+    // Controls go by their index in the form. The readout at `readout` is
+    // described by those at `labels`, in reading order (its heading, its unit).
+    void Describe(std::size_t readout, std::initializer_list<std::size_t> labels);
+    // The captions of the labels that describe the control at `index`,
+    // joined by spaces; empty for a control that nothing describes.
+    std::wstring Description(std::size_t index) const override;
     // The controls that announce their new captions.
-    void Announce(std::initializer_list<const TControl*> readouts);
-    // A client has just been given `caption` as `control`'s name: for a
-    // readout, the reading it knows (form::ReadoutPacing::Read).
-    void NameGiven(const TControl& control, std::string_view caption);
+    void Announce(std::initializer_list<std::size_t> readouts);
+    // A client has just been given `caption` as the name of the control at
+    // `index`: for a readout, the reading it knows (form::ReadoutPacing::Read).
+    void NameGiven(std::size_t index, std::string_view caption) override;
 
     // WM_GETOBJECT: the answer for the client area; nothing for other
     // objects, which the system answers.
@@ -73,19 +70,19 @@ public:
 
 private:
     struct Described {
-        const TControl* readout;
-        std::vector<const TControl*> labels;
+        std::size_t readout;
+        std::vector<std::size_t> labels;
     };
     struct Readout {
-        Readout(const TControl& control, std::size_t childId);
-        const TControl* control;
+        Readout(std::size_t index, std::string_view shown);
+        std::size_t index;
         LONG childId;
         form::ReadoutPacing pacing;
     };
 
     void Act(Readout& readout, std::size_t index, form::ReadoutPacing::Step step);
 
-    TForm& form_;
+    const ServedForm& form_;
     std::vector<Described> described_;
     std::vector<Readout> readouts_;
     AccessibleClient* client_ = nullptr;  // one reference held here, once asked for
