@@ -29,7 +29,9 @@ QColor LegibleTextColor(const QColor& text, const QColor& background, double min
     const QColor back = background.toRgb();
     const auto strokeReaches = [&](const QColor& pen) {
         const QColor rgb = pen.toRgb();
-        const auto mix = [](int ink, int paper) { return qRound(StrokeCoverage * ink + (1.0 - StrokeCoverage) * paper); };
+        const auto mix = [](int ink, int paper) {
+            return qRound(StrokeCoverage * ink + (1.0 - StrokeCoverage) * paper);
+        };
         const QColor stroke(mix(rgb.red(), back.red()), mix(rgb.green(), back.green()), mix(rgb.blue(), back.blue()));
         return ContrastRatio(stroke, back) >= minimumRatio;
     };

@@ -176,7 +176,8 @@ void TestContrast::textsStayLegible_data()
     QTest::addColumn<QPalette::ColorGroup>("group");
 
     const auto addRows = [](const char* name, const QByteArray& theme, PaletteChange change, bool light) {
-        for (const auto& [group, window] : {std::pair{QPalette::Active, "active"}, std::pair{QPalette::Inactive, "inactive"}})
+        for (const auto& [group, window] :
+             {std::pair{QPalette::Active, "active"}, std::pair{QPalette::Inactive, "inactive"}})
             QTest::addRow("%s, %s window", name, window) << theme << change << light << group;
     };
     addRows("default light palette", QByteArray(), PaletteChange::None, true);

@@ -128,7 +128,9 @@ namespace {
 // A stroke pixel of `pen` on `background`, as LegibleTextColor reckons it.
 QColor Stroke(const QColor& pen, const QColor& background)
 {
-    const auto mix = [](int ink, int paper) { return qRound(StrokeCoverage * ink + (1.0 - StrokeCoverage) * paper); };
+    const auto mix = [](int ink, int paper) {
+        return qRound(StrokeCoverage * ink + (1.0 - StrokeCoverage) * paper);
+    };
     return QColor(mix(pen.red(), background.red()), mix(pen.green(), background.green()),
                   mix(pen.blue(), background.blue()));
 }
@@ -142,7 +144,8 @@ void TestLegibleColor::textColorStrokesReachTheMinimum_data()
     QTest::addColumn<bool>("kept");
 
     QTest::newRow("navy on Qt's light button face: kept") << Navy << QColor(0xef, 0xef, 0xef) << true;
-    QTest::newRow("Adwaita dark's text on its face: kept") << QColor(0xff, 0xff, 0xff) << QColor(0x32, 0x32, 0x32) << true;
+    QTest::newRow("Adwaita dark's text on its face: kept")
+        << QColor(0xff, 0xff, 0xff) << QColor(0x32, 0x32, 0x32) << true;
     QTest::newRow("Adwaita dark's inactive text #90908f on #323232 (4.01:1): lighter")
         << QColor(0x90, 0x90, 0x8f) << QColor(0x32, 0x32, 0x32) << false;
     // #9a9a9a itself reaches 4.5 on #292c30, the blend of its strokes does not.
