@@ -22,3 +22,15 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // most contrast. The colours are taken at 8 bits a channel, and the result
 // keeps `color`'s alpha.
 QColor LegibleColor(const QColor& color, const QColor& background, double minimumRatio);
+
+// The share of the pen's colour in the strongest pixel of a small text's
+// antialiased strokes, with a little to spare: 0.92 to 0.95 measured for the
+// window's 11-pixel captions ("ms", "/s"), whose strokes are never a whole
+// pixel wide.
+inline constexpr double StrokeCoverage = 0.9;
+
+// The colour a text is painted in on `background`, so that its strokes as
+// painted reach `minimumRatio`: `text` itself wherever a stroke pixel of it
+// (StrokeCoverage of it over the background) does, elsewhere the shade of
+// LegibleColor nearest to it whose stroke pixel does.
+QColor LegibleTextColor(const QColor& text, const QColor& background, double minimumRatio);

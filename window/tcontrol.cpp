@@ -79,7 +79,6 @@ QColor TControl::FontColor() const
 void TControl::setFontColor(const QColor& color)
 {
     ApplyFontColor(*this, color);
-    ownTextColor_ = true;
 }
 
 void TControl::ShowPending()
@@ -111,11 +110,18 @@ void TControl::paintEvent(QPaintEvent* /*event*/)
     // Opaque in the form's colour, so a shorter text leaves nothing of a longer one.
     const QBrush& background = palette().brush(backgroundRole());
     painter.fillRect(rect(), background);
-    // A colour of the layout's own is kept where it is legible on the
-    // palette's background and shaded where it is not (a dark theme); the
-    // palette's window text is taken as it is.
-    const QColor text = palette().color(QPalette::WindowText);
-    painter.setPen(ownTextColor_ ? LegibleColor(text, background.color(), MinimumTextContrast) : text);
+    // The text, the layout's own colour or the palette's, in the colour group
+    // the window is in (active, inactive, disabled: themes set them apart), is
+    // kept where it is legible on that group's background and shaded where it
+    // is not: the layout's navy on a dark theme, a theme's dimmed text in an
+    // inactive window.
+    const QColor& text = palette().color(QPalette::WindowText);
+    if (text != penText_ || background.color() != penBackground_) {
+        penText_ = text;
+        penBackground_ = background.color();
+        pen_ = LegibleTextColor(penText_, penBackground_, MinimumTextContrast);
+    }
+    painter.setPen(pen_);
     painter.drawText(0, fontMetrics().ascent(), shown_);
 }
 

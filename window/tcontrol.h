@@ -73,7 +73,9 @@ private:
     char caption_[MaxCaptionLength];
     std::size_t length_ = 0;
     bool pending_ = false;  // caption_ differs from what was last sized and painted
-    bool ownTextColor_ = false;  // the text's colour is the layout's, not the palette's
     QString shown_;         // the caption as last sized and painted
+    // The pen of the last paint and the colours it was found for, so that a
+    // repaint in the same colour group of the same palette takes it as it is.
+    QColor penText_, penBackground_, pen_;
     TextWidthCache widths_;  // of recent captions, in the current font
 };

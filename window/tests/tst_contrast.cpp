@@ -3,9 +3,12 @@
 // 4.5:1 and the large readouts 3:1 against the background around them, the
 // client area and every control take the palette's button face, also after a
 // palette change at run time, and on a light palette the instruction line is
-// painted in exactly the layout's navy. The rows with a desktop's platform
-// theme run each in a process of its own with the theme set up (see
-// CMakeLists.txt).
+// painted in exactly the layout's navy. Each case runs once per colour group
+// a window is painted in, active and inactive (themes dim an inactive
+// window's texts), with every group of the palette set to that group's
+// colours, so that the window shows them whatever the desktop makes of its
+// activation. The rows with a desktop's platform theme run each in a process
+// of its own with the theme set up (see CMakeLists.txt).
 #include <QApplication>
 #include <QHash>
 #include <QImage>
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "legible_color.h"
 #include "tapplication.h"
@@ -31,15 +35,33 @@ const QColor Navy(0, 0, 128);
 // a light one (the platform's own again) once it is on screen.
 enum class PaletteChange { None, DarkBeforeShown, DarkAfterShown, LightAfterDark };
 
-// Light texts on dark faces, as a desktop's dark theme sets them.
+// Light texts on dark faces, as a desktop's dark theme sets them, dimmed in
+// an inactive window below 4.5:1 on its faces (3.55:1), as GTK's Adwaita dark
+// dims them (4.01:1).
 QPalette DarkPalette()
 {
     QPalette palette(QColor(0x29, 0x2c, 0x30), QColor(0x20, 0x23, 0x26));  // button, window
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text,
                                      QPalette::BrightText})
         palette.setColor(role, QColor(0xfc, 0xfc, 0xfc));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Inactive, role, QColor(0x80, 0x80, 0x80));
     palette.setColor(QPalette::Base, QColor(0x14, 0x16, 0x18));
     return palette;
+}
+
+// `palette` with every colour group in `group`'s colours.
+QPalette AllIn(const QPalette& palette, QPalette::ColorGroup group)
+{
+    QPalette one = palette;
+    for (int role = 0; role != QPalette::NColorRoles; ++role) {
+        const auto colorRole = static_cast<QPalette::ColorRole>(role);
+        if (colorRole == QPalette::NoRole)
+            continue;
+        for (QPalette::ColorGroup each : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            one.setBrush(each, colorRole, palette.brush(group, colorRole));
+    }
+    return one;
 }
 
 struct Measure {
@@ -151,15 +173,20 @@ void TestContrast::textsStayLegible_data()
     QTest::addColumn<QByteArray>("platformTheme");
     QTest::addColumn<PaletteChange>("change");
     QTest::addColumn<bool>("light");
+    QTest::addColumn<QPalette::ColorGroup>("group");
 
-    QTest::newRow("default light palette") << QByteArray() << PaletteChange::None << true;
-    QTest::newRow("dark palette set before the window is shown")
-        << QByteArray() << PaletteChange::DarkBeforeShown << false;
-    QTest::newRow("dark palette set at run time") << QByteArray() << PaletteChange::DarkAfterShown << false;
-    QTest::newRow("light palette again at run time after a dark one")
-        << QByteArray() << PaletteChange::LightAfterDark << true;
-    QTest::newRow("qt6ct darker") << QByteArray("qt6ct") << PaletteChange::None << false;
-    QTest::newRow("gtk3 Adwaita dark") << QByteArray("gtk3") << PaletteChange::None << false;
+    const auto addRows = [](const char* name, const QByteArray& theme, PaletteChange change, bool light) {
+        for (const auto& [group, window] :
+             {std::pair{QPalette::Active, "active"}, std::pair{QPalette::Inactive, "inactive"}})
+            QTest::addRow("%s, %s window", name, window) << theme << change << light << group;
+    };
+    addRows("default light palette", QByteArray(), PaletteChange::None, true);
+    addRows("dark palette set before the window is shown", QByteArray(), PaletteChange::DarkBeforeShown, false);
+    addRows("dark palette set at run time", QByteArray(), PaletteChange::DarkAfterShown, false);
+    addRows("light palette again at run time after a dark one", QByteArray(), PaletteChange::LightAfterDark, true);
+    addRows("qt6ct darker", QByteArray("qt6ct"), PaletteChange::None, false);
+    addRows("gtk3 Adwaita dark", QByteArray("gtk3"), PaletteChange::None, false);
+    addRows("gtk3 HighContrast", QByteArray("gtk3"), PaletteChange::None, true);
 }
 
 void TestContrast::textsStayLegible()
@@ -167,21 +194,25 @@ void TestContrast::textsStayLegible()
     QFETCH(QByteArray, platformTheme);
     QFETCH(PaletteChange, change);
     QFETCH(bool, light);
+    QFETCH(QPalette::ColorGroup, group);
 
     if (qgetenv("QT_QPA_PLATFORMTHEME") != platformTheme)
         QSKIP("runs in a process of its own with QT_QPA_PLATFORMTHEME set to the row's theme");
 
-    if (change == PaletteChange::DarkBeforeShown || change == PaletteChange::LightAfterDark)
-        QApplication::setPalette(DarkPalette());
+    const QPalette platformPalette = AllIn(platformPalette_, group);
+    const QPalette darkPalette = AllIn(DarkPalette(), group);
+    QApplication::setPalette(change == PaletteChange::DarkBeforeShown || change == PaletteChange::LightAfterDark
+                                 ? darkPalette
+                                 : platformPalette);
     form_ = std::make_unique<TForm1>();
     form_->ShowDesktopCentred();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     QTRY_COMPARE_WITH_TIMEOUT(PaintedBackground(), QApplication::palette().color(QPalette::Button),
                               WaitMs);
     if (change == PaletteChange::DarkAfterShown)
-        QApplication::setPalette(DarkPalette());
+        QApplication::setPalette(darkPalette);
     else if (change == PaletteChange::LightAfterDark)
-        QApplication::setPalette(platformPalette_);
+        QApplication::setPalette(platformPalette);
 
     // The client area follows the palette's button face, whenever it is set.
     const QColor buttonFace = QApplication::palette().color(QPalette::Button);

@@ -2,7 +2,9 @@
 // legible on its background: the layout's navy on light and dark button faces
 // of real palettes, on a mid-grey, and where no shade reaches the ratio; and
 // the HSL of the shared rule (form/text_contrast.h) held against QColor's
-// over every 8-bit colour, so that the shades are exactly those QColor gives.
+// over every 8-bit colour, so that the shades are exactly those QColor gives;
+// and a text's colour as painted, whose antialiased strokes must reach the
+// minimum too.
 #include <QTest>
 
 #include "legible_color.h"
@@ -25,6 +27,8 @@ private slots:
     void contrastRatio();
     void legibleColor_data();
     void legibleColor();
+    void textColorStrokesReachTheMinimum_data();
+    void textColorStrokesReachTheMinimum();
     void hslIsQColors();
     void rgbFromHslIsQColors();
 };
@@ -117,6 +121,62 @@ void TestLegibleColor::legibleColor()
                  std::max(ContrastRatio(shade(0), background), ContrastRatio(shade(255), background)));
         break;
     }
+}
+
+namespace {
+
+// A stroke pixel of `pen` on `background`, as LegibleTextColor reckons it.
+QColor Stroke(const QColor& pen, const QColor& background)
+{
+    const auto mix = [](int ink, int paper) {
+        return qRound(StrokeCoverage * ink + (1.0 - StrokeCoverage) * paper);
+    };
+    return QColor(mix(pen.red(), background.red()), mix(pen.green(), background.green()),
+                  mix(pen.blue(), background.blue()));
+}
+
+}  // namespace
+
+void TestLegibleColor::textColorStrokesReachTheMinimum_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("navy on Qt's light button face: kept") << Navy << QColor(0xef, 0xef, 0xef) << true;
+    QTest::newRow("Adwaita dark's text on its face: kept")
+        << QColor(0xff, 0xff, 0xff) << QColor(0x32, 0x32, 0x32) << true;
+    QTest::newRow("Adwaita dark's inactive text #90908f on #323232 (4.01:1): lighter")
+        << QColor(0x90, 0x90, 0x8f) << QColor(0x32, 0x32, 0x32) << false;
+    // #9a9a9a itself reaches 4.5 on #292c30, the blend of its strokes does not.
+    QTest::newRow("a grey just past 4.5:1 on a dark face: lighter")
+        << QColor(0x9a, 0x9a, 0x9a) << QColor(0x29, 0x2c, 0x30) << false;
+    QTest::newRow("navy on qt6ct darker #424245: lighter") << Navy << QColor(0x42, 0x42, 0x45) << false;
+    QTest::newRow("navy on a grey where it just reaches 4.5: darker") << Navy << QColor(0x8a, 0x8a, 0x8a) << false;
+}
+
+void TestLegibleColor::textColorStrokesReachTheMinimum()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    QFETCH(bool, kept);
+
+    const QColor pen = LegibleTextColor(text, background, MinimumTextContrast);
+    const QString shown = QStringLiteral("%1, stroke %2 at %3:1")
+                              .arg(pen.name(), Stroke(pen, background).name())
+                              .arg(ContrastRatio(Stroke(pen, background), background));
+    QVERIFY2(ContrastRatio(Stroke(pen, background), background) >= MinimumTextContrast, qPrintable(shown));
+    if (kept) {
+        QCOMPARE(pen.rgba(), text.rgba());
+        return;
+    }
+    // The nearest shade: one step of lightness back towards the text's own
+    // has strokes that fall short.
+    QVERIFY2(pen != text, qPrintable(shown));
+    const int back = pen.lightness() > text.lightness() ? pen.lightness() - 1 : pen.lightness() + 1;
+    const QColor nearer = QColor::fromHsl(text.hslHue(), text.hslSaturation(), back);
+    QVERIFY2(ContrastRatio(Stroke(nearer, background), background) < MinimumTextContrast,
+             qPrintable(shown + QStringLiteral(", one step nearer %1").arg(nearer.name())));
 }
 
 void TestLegibleColor::hslIsQColors()
