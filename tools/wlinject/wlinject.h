@@ -42,8 +42,11 @@ public:
     explicit VirtualPointer(const char* display = nullptr);
     ~VirtualPointer();
 
-    // The output layout that absolute positions span.
+    // The output layout that absolute positions span: the outputs' modes,
+    // unless set. On a scaled output the compositor's layout is in logical
+    // pixels, fewer than the mode's: a client that knows it sets it here.
     ScreenRect Layout() const { return layout_; }
+    void SetLayout(ScreenRect layout) { layout_ = layout; }
 
     // One report with one motion to (x, y); returns once the compositor has
     // handled it.

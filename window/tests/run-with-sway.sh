@@ -5,20 +5,30 @@
 # unprivileged user nobody in a runtime directory that user owns, and the
 # command connects by the socket's absolute path. swaymsg finds sway's IPC
 # socket through SWAYSOCK.
-#   --scale N   the output's scale (HiDPI tests); 1 unless given
+#   --scale N     the output's scale (HiDPI tests); 1 unless given
+#   --mode WxH    the output's mode; 1280x1024 unless given. The fractional
+#                 scale tests take one whose logical size at each of their
+#                 scales is whole, so that sway's layout and grim's capture
+#                 are the mode's pixels exactly.
 # The window runs on the Qt platform WAYLAND_TEST_PLATFORM names
 # (QT_QPA_PLATFORM), or on the one the program chooses unless set.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/server_harness.sh"
 
-scale=1
-if [[ ${1-} == --scale ]]; then scale=$2; shift 2; fi
+scale=1 mode=1280x1024
+while [[ ${1-} == --scale || ${1-} == --mode ]]; do
+  case $1 in
+    --scale) scale=$2 ;;
+    --mode) mode=$2 ;;
+  esac
+  shift 2
+done
 
 runtime=$work/sway-runtime
 mkdir -m 0700 "$runtime"
 cat >"$work/config" <<CONFIG
 xwayland disable
-output HEADLESS-1 mode 1280x1024 position 0 0 scale $scale
+output HEADLESS-1 mode $mode position 0 0 scale $scale
 CONFIG
 
 as_compositor_user=()

@@ -68,3 +68,21 @@ bool SwayCommand(const QString& command)
     const QJsonArray results = QJsonDocument::fromJson(*answer).array();
     return !results.isEmpty() && results.first().toObject().value(QLatin1String("success")).toBool();
 }
+
+QList<SwayOutput> SwayOutputs()
+{
+    QList<SwayOutput> outputs;
+    const std::optional<QByteArray> answer = Swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs")});
+    if (!answer)
+        return outputs;
+    for (const QJsonValue value : QJsonDocument::fromJson(*answer).array()) {
+        const QJsonObject output = value.toObject();
+        if (!output.value(QLatin1String("active")).toBool())
+            continue;
+        const QJsonObject rect = output.value(QLatin1String("rect")).toObject();
+        outputs.append({output.value(QLatin1String("name")).toString(),
+                        QRect(At(rect, "x"), At(rect, "y"), At(rect, "width"), At(rect, "height")),
+                        output.value(QLatin1String("scale")).toDouble(1.0)});
+    }
+    return outputs;
+}

@@ -2,6 +2,7 @@
 // socket SWAYSOCK names, set by run-with-sway.sh).
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -15,6 +16,17 @@ struct SwayWindow {
     QRect clientArea;    // in layout coordinates (logical pixels)
     bool floating = false;
 };
+
+// One of sway's outputs: its place in the layout (logical pixels) and its
+// scale, fractional ones too.
+struct SwayOutput {
+    QString name;
+    QRect rect;
+    double scale = 1.0;
+};
+
+// The outputs sway shows (none when sway does not answer).
+QList<SwayOutput> SwayOutputs();
 
 // The first window of sway's tree that `match` accepts; nothing when none
 // does or sway does not answer.

@@ -5,6 +5,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <wayland-client.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "sway_tree.h"
@@ -54,6 +59,10 @@ public:
         xinject::InjectMoves(display_, run);
     }
 
+    void MoveTo(QPoint point) override { xinject::MoveTo(display_, point.x(), point.y()); }
+
+    bool Offers(const char*) override { return false; }
+
     // The root window's pixels, as the X server holds them (24-bit TrueColor).
     QImage Screenshot(QRect area) override
     {
@@ -93,8 +102,7 @@ public:
 
     void MoveAcross(QRect area, double rateHz, long count) override
     {
-        if (!pointer_)
-            pointer_ = std::make_unique<wlinject::VirtualPointer>();
+        Pointer();
         wlinject::MoveRun run;
         run.rateHz = rateHz;
         run.frames = count;
@@ -102,21 +110,71 @@ public:
         pointer_->InjectMoves(run);
     }
 
-    // grim, through sway's screencopy, at the output's scale.
+    void MoveTo(QPoint point) override { Pointer().MoveTo(point.x(), point.y()); }
+
+    bool Offers(const char* interface) override
+    {
+        const pointer_pacing::WaylandConnection connection(nullptr);
+        struct Search {
+            const char* interface;
+            bool found;
+        } search{interface, false};
+        static const wl_registry_listener listener = {
+            [](void* data, wl_registry*, std::uint32_t, const char* offered, std::uint32_t) {
+                auto* search = static_cast<Search*>(data);
+                search->found = search->found || std::strcmp(offered, search->interface) == 0;
+            },
+            [](void*, wl_registry*, std::uint32_t) {}};
+        wl_registry* registry = wl_display_get_registry(connection.Display());
+        wl_registry_add_listener(registry, &listener, &search);
+        wl_display_roundtrip(connection.Display());
+        wl_registry_destroy(registry);
+        return search.found;
+    }
+
+    // grim, through sway's screencopy, at the scale of the output the area
+    // starts on. grim's image is the area's size times the scale, cut short:
+    // it takes a logical pixel more each way and keeps the rounded size.
     QImage Screenshot(QRect area) override
     {
+        double scale = 1.0;
+        for (const SwayOutput& output : SwayOutputs())
+            if (output.rect.contains(area.topLeft()))
+                scale = output.scale;
         QProcess grim;
-        grim.start(QStringLiteral("grim"),
-                   {QStringLiteral("-g"),
-                    QStringLiteral("%1,%2 %3x%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()),
-                    QStringLiteral("-")});
+        grim.start(QStringLiteral("grim"), {QStringLiteral("-s"), QString::number(scale), QStringLiteral("-g"),
+                                            QStringLiteral("%1,%2 %3x%4")
+                                                .arg(area.x())
+                                                .arg(area.y())
+                                                .arg(area.width() + 1)
+                                                .arg(area.height() + 1),
+                                            QStringLiteral("-")});
         if (!grim.waitForFinished(ScreenshotMs) || grim.exitStatus() != QProcess::NormalExit ||
             grim.exitCode() != 0)
             return {};
-        return QImage::fromData(grim.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+        const auto scaled = [scale](int length) { return static_cast<int>(std::lround(length * scale)); };
+        const QSize shown(scaled(area.x() + area.width()) - scaled(area.x()),
+                          scaled(area.y() + area.height()) - scaled(area.y()));
+        return QImage::fromData(grim.readAllStandardOutput(), "PNG")
+            .copy(QRect(QPoint(), shown))
+            .convertToFormat(QImage::Format_RGB32);
     }
 
 private:
+    // The virtual pointer, made at the first motion, its positions in sway's
+    // logical layout as it is now (an output's scale may have changed).
+    wlinject::VirtualPointer& Pointer()
+    {
+        if (!pointer_)
+            pointer_ = std::make_unique<wlinject::VirtualPointer>();
+        QRect layout;
+        for (const SwayOutput& output : SwayOutputs())
+            layout |= output.rect;
+        if (!layout.isEmpty())
+            pointer_->SetLayout({layout.x(), layout.y(), layout.width(), layout.height()});
+        return *pointer_;
+    }
+
     static std::optional<SwayWindow> Titled(const QString& title)
     {
         return FindSwayWindow([&title](const SwayWindow& window) { return window.title == title; });

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -27,7 +28,17 @@ public:
     virtual bool Close(const QString& title) = 0;
     // Real pointer input: `count` motions at `rateHz` across `area` (on the screen).
     virtual void MoveAcross(QRect area, double rateHz, long count) = 0;
+    // One motion to `point` (on the screen); returns once the desktop has handled it.
+    virtual void MoveTo(QPoint point) = 0;
     // What the screen shows of `area`, at the screen's own resolution: on a
-    // scaled output, more device pixels than logical ones.
+    // scaled output, more device pixels than logical ones, as many as the
+    // output shows there: the edges at their scaled places, rounded. At a
+    // fractional scale that is the output's pixels as they are only where the
+    // area's corner falls on a device pixel and the output's mode is its
+    // logical size times its scale.
     virtual QImage Screenshot(QRect area) = 0;
+    // Whether the compositor offers the window the Wayland global `interface`
+    // (as the window sees it: through a proxy that hides some, where one runs).
+    // An X server offers none.
+    virtual bool Offers(const char* interface) = 0;
 };

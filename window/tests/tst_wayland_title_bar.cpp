@@ -1,9 +1,10 @@
 // The title bar the window draws itself where the compositor draws no
 // decorations, read on sway's own output: sway runs through a proxy that
 // hides its xdg-decoration global (with-hidden-globals.sh), on an output of
-// scale 2 (run-with-sway.sh --scale 2). The window's geometry, as sway keeps
-// it, is the client area with the title bar above it, and the bar on the
-// output is its drawing at scale 2, device pixel for device pixel.
+// each scale of the table in scale_cases.h (run-with-sway.sh --scale 2 --mode
+// 1200x960). The window's geometry, as sway keeps it, is the client area with
+// the title bar above it, and the bar on the output is its drawing at the
+// scale, device pixel for device pixel.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <optional>
 
 #include "form_layout.h"
+#include "scale_cases.h"
 #include "tapplication.h"
 #include "test_desktop.h"
 #include "tform1.h"
@@ -21,11 +23,11 @@
 using wayland_platform::PaintTitleBar;
 using wayland_platform::TitleBarHeight;
 using wayland_platform::TitleBarState;
+using namespace scale_cases;
 
 namespace {
 
 constexpr int WaitMs = 10'000;
-constexpr int Scale = 2;
 constexpr QSize ClientSize(form_layout::ClientWidth, form_layout::ClientHeight);
 
 long DifferentPixels(const QImage& a, const QImage& b)
@@ -37,10 +39,10 @@ long DifferentPixels(const QImage& a, const QImage& b)
     return different;
 }
 
-QImage Drawn(const QString& title, bool active)
+QImage Drawn(const QString& title, bool active, int scale)
 {
-    QImage image(QSize(ClientSize.width(), TitleBarHeight) * Scale, QImage::Format_RGB32);
-    image.setDevicePixelRatio(Scale);
+    QImage image(Scaled(QSize(ClientSize.width(), TitleBarHeight), scale), QImage::Format_RGB32);
+    image.setDevicePixelRatio(Ratio(scale));
     QPainter painter(&image);
     PaintTitleBar(painter, ClientSize.width(), title, TitleBarState{active, false, false});
     return image;
@@ -58,11 +60,12 @@ private slots:
         QString whyNot;
         desktop_ = TestDesktop::Open(whyNot);
         QVERIFY2(desktop_ != nullptr, qPrintable(whyNot));
-        QVERIFY2(qstrcmp(desktop_->Name(), "sway") == 0, "needs sway (run-with-sway.sh --scale 2)");
+        QVERIFY2(qstrcmp(desktop_->Name(), "sway") == 0, "needs sway (run-with-sway.sh --scale 2 --mode 1200x960)");
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("mouse-rate-wayland"));
         form_ = std::make_unique<TForm1>();
         form_->ShowDesktopCentred();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        fractionalOffered_ = desktop_->Offers("wp_fractional_scale_manager_v1") && desktop_->Offers("wp_viewporter");
     }
 
     void theWindowIsTheClientAreaAndTheBarAboveIt()
@@ -73,11 +76,27 @@ private slots:
         QCOMPARE(form_->windowHandle()->frameMargins(), QMargins(0, TitleBarHeight, 0, 0));
     }
 
-    // sway shows the window focused, or not: the bar is one of the two drawings.
-    void theBarIsDrawnAtFullResolution()
+    void theBarIsDrawnAtTheScale_data()
     {
-        const QImage active = Drawn(form_->windowTitle(), true);
-        const QImage inactive = Drawn(form_->windowTitle(), false);
+        QTest::addColumn<int>("scale");
+        for (const ScaleCase& scale : Scales)
+            QTest::newRow(scale.name) << scale.units;
+    }
+
+    // sway shows the window focused, or not: the bar is one of the two drawings.
+    void theBarIsDrawnAtTheScale()
+    {
+        QFETCH(int, scale);
+        if (IsFractional(scale) && !fractionalOffered_)
+            QSKIP(NotOfferedReason);
+        if (scale != outputScale_) {
+            QVERIFY(SetOutputScale(scale));
+            outputScale_ = scale;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(form_->windowHandle()->devicePixelRatio(), Ratio(scale), WaitMs);
+        QVERIFY(AlignOnDevicePixels(form_->windowTitle()));
+        const QImage active = Drawn(form_->windowTitle(), true, scale);
+        const QImage inactive = Drawn(form_->windowTitle(), false, scale);
         QVERIFY(DifferentPixels(active, inactive) > 0);
         QImage shown;
         long fromActive = -1;
@@ -109,6 +128,8 @@ private slots:
 private:
     std::unique_ptr<TestDesktop> desktop_;
     std::unique_ptr<TForm1> form_;
+    bool fractionalOffered_ = false;
+    int outputScale_ = StartUnits;
 };
 
 int main(int argc, char** argv)

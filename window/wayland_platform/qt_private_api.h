@@ -62,3 +62,17 @@ inline int QtKey(xkb_keysym_t sym, Qt::KeyboardModifiers modifiers, xkb_state* s
 }
 
 } // namespace qt_private_api
+
+// The device pixel ratio of a window changed (the compositor's preferred
+// scale for it): Qt keeps its own copy from 6.6 on and is told; before, it
+// asks the platform window each time, and the redraw is the platform's.
+namespace qt_private_api {
+
+inline void WindowDevicePixelRatioChanged([[maybe_unused]] QWindow* window)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    QWindowSystemInterface::handleWindowDevicePixelRatioChanged(window);
+#endif
+}
+
+}  // namespace qt_private_api

@@ -7,6 +7,9 @@
 
 #include <linux/input-event-codes.h>
 
+#include "scaled_size.h"
+#include "wayland_connection.h"
+
 namespace wayland_platform {
 
 namespace {
@@ -16,11 +19,11 @@ const char* const SurfaceTag = "mouse-update-rate title bar";
 
 }  // namespace
 
-TitleBar::TitleBar(wl_compositor* compositor, wl_subcompositor* subcompositor, wl_shm* shm, wl_surface* parent,
-                   xdg_toplevel* toplevel, std::function<void()> close)
-    : shm_(shm), surface_(wl_compositor_create_surface(compositor)),
-      subsurface_(wl_subcompositor_get_subsurface(subcompositor, surface_, parent)), toplevel_(toplevel),
-      close_(std::move(close))
+TitleBar::TitleBar(const Connection& connection, wl_surface* parent, xdg_toplevel* toplevel,
+                   std::function<void()> close)
+    : shm_(connection.shm()), surface_(wl_compositor_create_surface(connection.compositor())),
+      subsurface_(wl_subcompositor_get_subsurface(connection.subcompositor(), surface_, parent)),
+      viewport_(SurfaceViewport::Create(connection, surface_)), toplevel_(toplevel), close_(std::move(close))
 {
     wl_proxy_set_tag(reinterpret_cast<wl_proxy*>(surface_), &SurfaceTag);
     wl_surface_set_user_data(surface_, this);
@@ -33,6 +36,7 @@ TitleBar::TitleBar(wl_compositor* compositor, wl_subcompositor* subcompositor, w
 TitleBar::~TitleBar()
 {
     buffers_.clear();
+    viewport_.reset();
     wl_subsurface_destroy(subsurface_);
     wl_surface_destroy(surface_);
 }
@@ -118,16 +122,19 @@ void TitleBar::Redraw()
 {
     if (width_ <= 0 || scale_ <= 0)
         return;
-    ShmBuffer* target = FreeBuffer(QSize(width_, TitleBarHeight) * scale_);
+    ShmBuffer* target = FreeBuffer(Scaled(QSize(width_, TitleBarHeight), scale_));
     if (target == nullptr)
         return;
     QImage& image = target->image();
-    image.setDevicePixelRatio(scale_);
+    image.setDevicePixelRatio(scale_ / qreal(ScaleUnit));
     {
         QPainter painter(&image);
         PaintTitleBar(painter, width_, title_, TitleBarState{active_, overClose_, closePressed_});
     }
-    wl_surface_set_buffer_scale(surface_, scale_);
+    if (viewport_ != nullptr)
+        viewport_->SetSize(QSize(width_, TitleBarHeight));
+    else
+        wl_surface_set_buffer_scale(surface_, scale_ / ScaleUnit);
     wl_surface_attach(surface_, target->buffer(), 0, 0);
     wl_surface_damage(surface_, 0, 0, width_, TitleBarHeight);
     wl_surface_commit(surface_);

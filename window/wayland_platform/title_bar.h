@@ -7,7 +7,8 @@
 // motion twice, which a busy compositor cannot afford at 8 kHz.
 // A left press on the close button and its release there close the window;
 // a left press elsewhere starts the compositor's move, a right press opens
-// the compositor's window menu.
+// the compositor's window menu. It is drawn at its window's scale, through
+// a viewport of its own where that scale may be fractional.
 #pragma once
 
 #include <QImage>
@@ -24,17 +25,19 @@
 #include <wayland-client.h>
 
 #include "shm_buffer.h"
+#include "surface_scale.h"
 #include "title_bar_look.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace wayland_platform {
 
+class Connection;
+
 class TitleBar
 {
 public:
     // Above `parent`, the surface of `toplevel`; `close` asks the window to close.
-    TitleBar(wl_compositor* compositor, wl_subcompositor* subcompositor, wl_shm* shm, wl_surface* parent,
-             xdg_toplevel* toplevel, std::function<void()> close);
+    TitleBar(const Connection& connection, wl_surface* parent, xdg_toplevel* toplevel, std::function<void()> close);
     ~TitleBar();
     TitleBar(const TitleBar&) = delete;
     TitleBar& operator=(const TitleBar&) = delete;
@@ -43,10 +46,10 @@ public:
     static TitleBar* FromSurface(wl_surface* surface);
 
     // Redrawn where anything it shows changed, the application's palette
-    // among it; `width` is the window's.
+    // among it; `width` is the window's, `scale` its scale in 120ths.
     void Show(int width, int scale, bool active);
     void SetTitle(const QString& title);
-    int scale() const { return scale_; }
+    int scale() const { return scale_; }  // in 120ths
 
     // The pointer over it, at `position` in its own coordinates.
     void PointerMoved(QPointF position);
@@ -62,6 +65,7 @@ private:
     wl_shm* shm_;
     wl_surface* surface_;
     wl_subsurface* subsurface_;
+    std::unique_ptr<SurfaceViewport> viewport_;  // where fractional scales are drawn
     xdg_toplevel* toplevel_;
     std::function<void()> close_;
     QString title_;

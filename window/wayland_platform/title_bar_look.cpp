@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "legible_color.h"
 
 namespace wayland_platform {
@@ -62,6 +64,15 @@ void PaintTitleBar(QPainter& painter, int width, const QString& title, const Tit
 {
     const TitleBarColors colors = TitleBarColorsFor(QGuiApplication::palette(), state.active);
     painter.setRenderHint(QPainter::Antialiasing);
+    // At a fractional scale the bar's right end and bottom fall inside a
+    // device pixel: what the device has beyond them takes the bar's colour,
+    // not what the buffer held before.
+    if (const QPaintDevice* device = painter.device()) {
+        const qreal ratio = device->devicePixelRatio();
+        painter.fillRect(QRectF(0, 0, std::max<qreal>(width, device->width() / ratio),
+                                std::max<qreal>(TitleBarHeight, device->height() / ratio)),
+                         colors.bar);
+    }
     painter.fillRect(QRect(0, 0, width, TitleBarHeight), colors.bar);
     painter.fillRect(QRect(0, TitleBarHeight - 1, width, 1), colors.separator);
 

@@ -24,6 +24,7 @@ public:
 
 private:
     QImage image_;
+    QSize size_;  // in device-independent pixels
 };
 
 }  // namespace wayland_platform

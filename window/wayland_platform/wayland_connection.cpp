@@ -14,6 +14,11 @@
 #include "wayland_pointer.h"
 #include "wayland_screen.h"
 
+#if MOUSE_RATE_FRACTIONAL_SCALE
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#endif
+
 namespace wayland_platform {
 
 const wl_registry_listener Connection::RegistryListener = {OnGlobal, OnGlobalRemove};
@@ -60,6 +65,12 @@ Connection::~Connection()
     }
     if (decorationManager_ != nullptr)
         zxdg_decoration_manager_v1_destroy(decorationManager_);
+#if MOUSE_RATE_FRACTIONAL_SCALE
+    if (fractionalScaleManager_ != nullptr)
+        wp_fractional_scale_manager_v1_destroy(fractionalScaleManager_);
+    if (viewporter_ != nullptr)
+        wp_viewporter_destroy(viewporter_);
+#endif
     if (seat_ != nullptr)
         wl_seat_destroy(seat_);
     if (wmBase_ != nullptr)
@@ -112,6 +123,13 @@ void Connection::OnGlobal(void* data, wl_registry* registry, std::uint32_t name,
     } else if (is(zxdg_decoration_manager_v1_interface)) {
         connection->decorationManager_ =
             static_cast<zxdg_decoration_manager_v1*>(bind(&zxdg_decoration_manager_v1_interface, 1));
+#if MOUSE_RATE_FRACTIONAL_SCALE
+    } else if (is(wp_viewporter_interface)) {
+        connection->viewporter_ = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
+    } else if (is(wp_fractional_scale_manager_v1_interface)) {
+        connection->fractionalScaleManager_ = static_cast<wp_fractional_scale_manager_v1*>(
+            bind(&wp_fractional_scale_manager_v1_interface, 1));
+#endif
     } else if (is(wl_seat_interface) && connection->seat_ == nullptr) {
         connection->seat_ = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
         wl_seat_add_listener(connection->seat_, &SeatListener, connection);

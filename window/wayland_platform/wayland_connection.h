@@ -19,6 +19,8 @@
 #include "xdg-shell-client-protocol.h"
 
 class QSocketNotifier;
+struct wp_fractional_scale_manager_v1;
+struct wp_viewporter;
 
 namespace wayland_platform {
 
@@ -52,6 +54,12 @@ public:
     wl_shm* shm() const { return shm_; }
     xdg_wm_base* wmBase() const { return wmBase_; }
     zxdg_decoration_manager_v1* decorationManager() const { return decorationManager_; }
+    // Null where the compositor offers none, or the build has no bindings.
+    wp_viewporter* viewporter() const { return viewporter_; }
+    wp_fractional_scale_manager_v1* fractionalScaleManager() const { return fractionalScaleManager_; }
+    // Surfaces are drawn at the compositor's preferred scale, fractional or
+    // not, through viewports; otherwise at the output's integer scale.
+    bool DrawsAtFractionalScales() const { return viewporter_ != nullptr && fractionalScaleManager_ != nullptr; }
     wl_seat* seat() const { return seat_; }
     Pointer* pointer() const { return pointer_.get(); }
     Keyboard* keyboard() const { return keyboard_.get(); }
@@ -89,6 +97,8 @@ private:
     wl_shm* shm_ = nullptr;
     xdg_wm_base* wmBase_ = nullptr;
     zxdg_decoration_manager_v1* decorationManager_ = nullptr;
+    wp_viewporter* viewporter_ = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScaleManager_ = nullptr;
     wl_seat* seat_ = nullptr;
     std::unique_ptr<Pointer> pointer_;
     std::unique_ptr<Keyboard> keyboard_;

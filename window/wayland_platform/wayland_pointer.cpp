@@ -79,7 +79,7 @@ static_assert(OpcodeOf(offsetof(wl_pointer_listener, axis_discrete)) == AxisDisc
 Pointer::Pointer(const Connection& connection, wl_pointer* pointer)
     : connection_(connection), pointer_(pointer),
       hasFrames_(wl_pointer_get_version(pointer) >= WL_POINTER_FRAME_SINCE_VERSION),
-      cursor_(connection.compositor(), connection.shm())
+      cursor_(connection)
 {
     wl_proxy_add_dispatcher(reinterpret_cast<wl_proxy*>(pointer_), &Dispatch, this, this);
 }
@@ -145,7 +145,7 @@ void Pointer::OnEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface*
     }
     if (pointer->focus_ == nullptr)
         return;
-    pointer->cursor_.Show(pointer->pointer_, serial, qRound(pointer->focus_->devicePixelRatio()));
+    pointer->cursor_.Show(pointer->pointer_, serial, pointer->focus_->Scale());
     QWindowSystemInterface::handleEnterEvent(pointer->focus_->window(), pointer->position_,
                                              GlobalOf(*pointer->focus_, pointer->position_));
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "wayland_connection.h"
+#include "qt_private_api.h"
+#include "scaled_size.h"
 #include "wayland_keyboard.h"
 #include "wayland_pointer.h"
 #include "wayland_screen.h"
@@ -33,16 +35,6 @@ QByteArray AppId()
     if (appId.endsWith(QLatin1String(".desktop")))
         appId.chop(8);
     return appId.toUtf8();
-}
-
-QRegion Scaled(const QRegion& region, int scale)
-{
-    if (scale == 1)
-        return region;
-    QRegion scaled;
-    for (const QRect& rect : region)
-        scaled += QRect(rect.topLeft() * scale, rect.size() * scale);
-    return scaled;
 }
 
 void CopyPixels(const QImage& source, QPoint sourceOrigin, QImage& target, const QRect& rect)
@@ -74,6 +66,9 @@ Window::Window(QWindow* window, Connection& connection) : QPlatformWindow(window
         // Its own commits take effect at once, not with the parent's.
         wl_subsurface_set_desync(subsurface_);
     }
+    viewport_ = SurfaceViewport::Create(connection_, surface_);
+    if (IsTopLevel())
+        preferredScale_ = PreferredScale::Create(connection_, surface_, [this](int) { OnPreferredScale(); });
     setGeometry(window->geometry());
 }
 
@@ -85,6 +80,8 @@ Window::~Window()
         keyboard->Forget(this);
     DropRole();
     buffers_.clear();
+    preferredScale_.reset();
+    viewport_.reset();
     if (subsurface_ != nullptr)
         wl_subsurface_destroy(subsurface_);
     wl_surface_destroy(surface_);
@@ -137,8 +134,7 @@ void Window::ShowTopLevel()
     toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
     xdg_toplevel_add_listener(toplevel_, &ToplevelListener, this);
     if (connection_.decorationManager() == nullptr)
-        titleBar_ = std::make_unique<TitleBar>(connection_.compositor(), connection_.subcompositor(), connection_.shm(),
-                                               surface_, toplevel_,
+        titleBar_ = std::make_unique<TitleBar>(connection_, surface_, toplevel_,
                                                [this] { QWindowSystemInterface::handleCloseEvent(window()); });
     setWindowTitle(window()->title());
     if (const QByteArray appId = AppId(); !appId.isEmpty())
@@ -245,13 +241,39 @@ void Window::ExposeChildren()
 
 qreal Window::devicePixelRatio() const
 {
-    return Scale();
+    return Scale() / qreal(ScaleUnit);
 }
 
 int Window::Scale() const
 {
+    if (!IsTopLevel())
+        if (const QWindow* parent = window()->parent(); parent != nullptr && parent->handle() != nullptr)
+            return static_cast<const Window*>(parent->handle())->Scale();
+    if (preferredScale_ != nullptr && preferredScale_->scale() > 0)
+        return preferredScale_->scale();
+    // Until the compositor prefers one, and where it cannot: the output's integer scale.
     const QPlatformScreen* screen = this->screen();
-    return screen != nullptr ? std::max(1, qRound(screen->devicePixelRatio())) : 1;
+    return (screen != nullptr ? std::max(1, qRound(screen->devicePixelRatio())) : 1) * ScaleUnit;
+}
+
+QSize Window::BufferSize(QSize logical) const
+{
+    return Scaled(logical, Scale());
+}
+
+void Window::OnPreferredScale()
+{
+    // Qt's window and those of its native children read their ratio again;
+    // the backing store takes it at the next paint (BackingStore::beginPaint).
+    qt_private_api::WindowDevicePixelRatioChanged(window());
+    for (QObject* object : window()->children())
+        if (auto* child = qobject_cast<QWindow*>(object); child != nullptr && child->handle() != nullptr)
+            qt_private_api::WindowDevicePixelRatioChanged(child);
+    if (!isExposed())
+        return;
+    SendExpose();
+    ExposeChildren();
+    window()->requestUpdate();
 }
 
 void Window::OnSurfaceEnter(void* data, wl_surface*, wl_output* output)
@@ -373,15 +395,16 @@ void Window::Present(const QImage& source, const QRegion& region, QPoint offset)
     // A new scale or palette shows on the title bar with the contents.
     if (titleBar_ != nullptr)
         titleBar_->Show(geometry().width(), scale, active_);
-    const QSize pixels = geometry().size() * scale;
+    const QSize pixels = BufferSize(geometry().size());
     ShmBuffer* target = FreeBuffer(pixels, source.format());
     if (target == nullptr)
         return;
-    const QRegion changed = Scaled(region, scale) & QRect(QPoint(), pixels);
+    const QRegion changed = Covering(region, scale) & QRect(QPoint(), pixels);
     // The target catches up on everything it missed, then the others fall behind.
     target->stale() += changed;
+    const QPoint sourceOrigin = Scaled(offset, scale);
     for (const QRect& rect : target->stale())
-        CopyPixels(source, offset * scale, target->image(), rect);
+        CopyPixels(source, sourceOrigin, target->image(), rect);
     target->stale() = QRegion();
     for (const auto& buffer : buffers_)
         if (buffer.get() != target)
@@ -391,18 +414,27 @@ void Window::Present(const QImage& source, const QRegion& region, QPoint offset)
     if (titleBar_ != nullptr)
         CommitWindowGeometry();
     if (scale != appliedScale_) {
-        wl_surface_set_buffer_scale(surface_, scale);
+        // Through the viewport the buffer scale stays 1, whatever the scale.
+        if (viewport_ == nullptr)
+            wl_surface_set_buffer_scale(surface_, scale / ScaleUnit);
         appliedScale_ = scale;
         damageAll_ = true;
     }
+    if (viewport_ != nullptr)
+        viewport_->SetSize(geometry().size());
     const QRegion damage = damageAll_ ? QRegion(QRect(QPoint(), pixels)) : changed;
     const bool inBufferPixels = wl_surface_get_version(surface_) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
-    for (const QRect& rect : damage) {
-        if (inBufferPixels)
-            wl_surface_damage_buffer(surface_, rect.x(), rect.y(), rect.width(), rect.height());
-        else
-            wl_surface_damage(surface_, rect.x() / scale, rect.y() / scale, (rect.width() + scale - 1) / scale,
-                              (rect.height() + scale - 1) / scale);
+    if (!inBufferPixels && viewport_ != nullptr) {
+        wl_surface_damage(surface_, 0, 0, geometry().width(), geometry().height());
+    } else {
+        const int integer = scale / ScaleUnit;
+        for (const QRect& rect : damage) {
+            if (inBufferPixels)
+                wl_surface_damage_buffer(surface_, rect.x(), rect.y(), rect.width(), rect.height());
+            else
+                wl_surface_damage(surface_, rect.x() / integer, rect.y() / integer,
+                                  (rect.width() + integer - 1) / integer, (rect.height() + integer - 1) / integer);
+        }
     }
     wl_surface_commit(surface_);
     target->SetBusy();

@@ -6,7 +6,10 @@
 // a subsurface of its parent's surface with its own input region (the whole
 // surface), so the pointer's events over it name it. Its pixels go to the
 // compositor through two shared-memory buffers: only what changed is copied
-// and damaged, at the output's integer scale.
+// and damaged. A top-level draws at the scale the compositor prefers for it,
+// fractional ones too, where the compositor offers that (surface_scale.h),
+// and otherwise at its output's integer scale; a native child and the title
+// bar draw at their top-level's.
 #pragma once
 
 #include <qpa/qplatformwindow.h>
@@ -24,7 +27,7 @@
 #include <wayland-client.h>
 
 #include "shm_buffer.h"
-
+#include "surface_scale.h"
 #include "title_bar.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -55,6 +58,10 @@ public:
     // Shows `region` (this window's coordinates) of `source`, where this
     // window's contents start at `offset` (device-independent pixels).
     void Present(const QImage& source, const QRegion& region, QPoint offset);
+    // The scale it draws at, in 120ths (scaled_size.h).
+    int Scale() const;
+    // The device pixels of a buffer of `logical` size at that scale.
+    QSize BufferSize(QSize logical) const;
 
 private:
     bool IsTopLevel() const { return subsurface_ == nullptr; }
@@ -75,7 +82,9 @@ private:
     void SendExpose();
     // A buffer the compositor does not hold, of `pixels`, in `format`.
     ShmBuffer* FreeBuffer(QSize pixels, QImage::Format format);
-    int Scale() const;
+    // The compositor prefers another scale: Qt is told, and the window and
+    // its native children are drawn again at it.
+    void OnPreferredScale();
 
     static void OnSurfaceEnter(void* data, wl_surface*, wl_output* output);
     static void OnSurfaceLeave(void* data, wl_surface*, wl_output* output);
@@ -101,7 +110,9 @@ private:
     bool configured_ = false;
     bool visible_ = false;
     bool exposed_ = false;
-    int appliedScale_ = 1;
+    std::unique_ptr<SurfaceViewport> viewport_;   // where fractional scales are drawn
+    std::unique_ptr<PreferredScale> preferredScale_;  // a top-level's, there
+    int appliedScale_ = 120;  // the buffer scale sent, in 120ths
     bool damageAll_ = true;  // nothing of ours is on screen yet
     static constexpr std::size_t MostBuffers = 4;  // two, unless the compositor holds both
     std::vector<std::unique_ptr<ShmBuffer>> buffers_;
