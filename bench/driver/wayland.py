@@ -62,17 +62,8 @@ COMPOSITORS = {
     "kwin": Compositor("kwininject/kwininject", (640, 512), (1278, 1022)),
 }
 
-NOTES = """
-handled: motions the client handled (the program and the floor: runs of the
-move handler) / motions injected; sent Hz: the rate the injector achieved.
-CPU us/motion: run time of all the client's threads per injected motion; x
-bare: that over the bare Wayland client's in the same round. ctx/motion:
-voluntary + involuntary context switches of all its threads per motion.
-compositor us/motion: the compositor's run time per injected motion while it
-served that client (kwin: it includes taking the injector's requests). first
-paint ms: launch to the first paint (the bare client: to the compositor's
-first frame callback).
-"""
+LEGEND = ("handled: motions handled / injected; CPU, ctx: all the client's threads per injected motion; "
+          "x bare: CPU over the bare client's; compositor: its CPU per motion (README.md, Benchmarks)")
 
 PING_NOTES = """
 ping reply (a second launch of each client, its connection through the ping
@@ -356,7 +347,7 @@ class Desktop:
                             samples.cell(row, "handled recorded", 1)]))
         for line in self.gone:
             print(line)
-        print_notes(NOTES)
+        print_notes(LEGEND)
         if self.compositor.pings:
             print_notes(PING_NOTES)
 

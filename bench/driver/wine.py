@@ -14,16 +14,8 @@ from .wine_prefix import WinePrefix, shown_rect, stream_area, windows_path
 RATES = [125, 1000, 8000]
 CLIENTS = ["traced", "shipped", "bare"]
 
-NOTES = """
-traced: the program built with its form trace (notes each handled move in
-memory, written out when idle); shipped: the .exe of the ZIP, CPU only; bare:
-a bare Win32 window that only counts WM_MOUSEMOVE. handled: moves that ran
-the handler (bare: WM_MOUSEMOVE received) / moves injected. CPU: run time of
-all the Windows process's threads (/proc/PID/task/*/schedstat) and of the
-prefix's wineserver, per injected move. Wine merges queued motion when its GUI
-thread falls behind, and the Win32 queue keeps only the latest WM_MOUSEMOVE:
-fewer moves handled means less work per injected move.
-"""
+LEGEND = ("handled: moves that ran the handler (bare: WM_MOUSEMOVE received) / injected; CPU: the .exe's "
+          "threads and the wineserver per injected move (README.md, Benchmarks)")
 
 
 def handled(report):
@@ -111,7 +103,7 @@ class Desktop:
         subprocess.run(["x86_64-w64-mingw32-strip", "-o", stripped, self.wine.shipped], check=True)
         print(f"\nmouse-update-rate.exe: {os.path.getsize(self.wine.shipped)} bytes as built (with debug info), "
               f"{os.path.getsize(stripped)} bytes stripped (as in the ZIP)")
-        print_notes(NOTES)
+        print_notes(LEGEND)
 
 
 def run(options, work, name):

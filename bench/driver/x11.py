@@ -15,21 +15,9 @@ RATES = [1000, 8000, 16000, 32000]
 SOAK_SECONDS = 60
 SOAK_RATE = 8000
 
-NOTES = """
-handled: moves the client handled (for the program: runs of the move handler)
-/ moves injected; sent Hz: the rate the injector achieved. CPU us/move: run
-time of all the client's threads (/proc/PID/task/*/schedstat) per injected
-move; x bare Xlib: that over the bare Xlib client's in the same round. ctx
-switches/move: voluntary + involuntary context switches of all its threads
-(/proc/PID/task/*/status) per move. X server us/move: Xvfb's run time per
-move, which includes taking the injector's XTest requests. fidelity: per move,
-|handled interval - sent interval|, where the injector notes when it sent
-each move and the client when it handled it (both CLOCK_MONOTONIC); only for
-streams of which every move was handled. paints/s: paint events of Label1 /
-Label2 per second of stream. lag ms: from the program's move after the
-stream (after a pause, so its interval text is new) to the next paint of a
-readout. readouts: the rate text Label2 last painted, per round.
-"""
+LEGEND = ("handled: moves handled / injected; CPU, ctx: all the client's threads per injected move; "
+          "x bare Xlib: CPU over the bare Xlib window's; fidelity: |handled - sent interval|; "
+          "lag: a lone move to the next readout paint (README.md, Benchmarks)")
 
 
 class Desktop:
@@ -194,16 +182,15 @@ class Desktop:
         print_table([("rate", 6), ("client", 11), ("fidelity p50 us", 19), ("p90 us", 21), ("p99 us", 23),
                      ("max us", 25), ("paints/s L1 / L2", 24), ("lag ms", 15), ("readouts", 0)],
                     rate_rows(rates, names, fidelity_cells))
-        print_notes(NOTES)
         print("\n" + f"{'':<28}" + "".join(f" {name:>10}" for name in names))
         print(f"{'peak RSS (VmHWM, KiB)':<28}" + "".join(f" {peak[name]:>10d}" for name in names))
         print(f"{'start to first paint (ms)':<28}" + "".join(f" {first_paint[name]:>10.1f}" for name in names))
-        print(f"(each client keeps the times of its last {capacity} handled moves: {capacity * 8 // 1024} KiB, "
-              "resident from the start and\n included in peak RSS; the soak measures growth beyond it)")
+        print(f"(peak RSS includes the {capacity * 8 // 1024} KiB of move times each client keeps)")
         if soak_line:
             print("\n" + soak_line)
         for name, code in codes.items():
             print(f"{name} closed through WM_DELETE_WINDOW: exit code {code}")
+        print_notes(LEGEND)
 
 
 def run(options, work, name):
