@@ -15,7 +15,7 @@ Desktops:
                       Xlib window on a private Xvfb
   sway, mutter, kwin  the program, the floor of a GUI-thread transport and a bare Wayland client
                       on a private headless compositor; on mutter the program on Qt's plugin and
-                      on its own, a bare client, and their ping reply times
+                      on its own, and a bare client
   wine                the Win32 window (traced build and shipped .exe) beside a bare Win32 window
   accessibility       the program at 8 kHz with no assistive technology, one active, and a
                       screen reader's listener on the AT-SPI bus
