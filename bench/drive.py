@@ -9,6 +9,7 @@ figures measured side by side.
   bench/drive.py DESKTOP... [--build-dir DIR] [--windows-build-dir DIR]
                  [--seconds S] [--rounds N] [--rates "1000 8000"] [--busy N] [--soak]
                  [--baseline PROGRAM.exe]
+  bench/drive.py callgrind [--desktop sway|kwin] ... (--help: its own options)
 
 Desktops:
   x11                 the program (its motion source and Qt's path), a bare Qt widget and a bare
@@ -20,6 +21,8 @@ Desktops:
   accessibility       the program at 8 kHz with no assistive technology, one active, and a
                       screen reader's listener on the AT-SPI bus
   wine-accessibility  the same for the Win32 window under Wine, with an MSAA client
+  callgrind           not a desktop but a mode of its own: the instructions of one move under
+                      callgrind on a headless sway or kwin (driver/callgrind_moves.py)
 
 --rates sets the rates (accessibility: its one rate); --busy (mutter) the busy loops that run through
 an extra stream at the highest rate (0: no such stream; default: one per core); --soak (x11) adds a
@@ -35,6 +38,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from driver import callgrind_moves  # noqa: E402
 from driver.clients import BenchError  # noqa: E402
 from driver.desktops import DESKTOPS  # noqa: E402
 
@@ -81,6 +85,8 @@ def inner_command(name, argv):
 
 
 def main(argv):
+    if argv[:1] == ["callgrind"]:
+        return callgrind_moves.main(argv[1:], build)
     options = parse_options(argv)
     if options.inside:
         description = DESKTOPS[options.inside]
