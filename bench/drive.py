@@ -89,7 +89,7 @@ def main(argv):
         return callgrind_moves.main(argv[1:], build)
     options = parse_options(argv)
     if options.inside:
-        description = DESKTOPS[options.inside]
+        description = options.description = DESKTOPS[options.inside]
         if options.seconds is None:
             options.seconds = description.seconds
         options.build_dir = options.windows_build_dir if description.preset == "windows" else options.build_dir

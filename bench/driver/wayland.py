@@ -16,9 +16,8 @@ from . import proc, stats
 from .busy import busy_loops
 from .clients import BenchError, ReportClient, wait_for
 from .injector import Injector
-from .table import Samples, add_ratios, print_heading, print_notes, print_table, rate_rows, rotated
-
-RATES = [125, 1000, 8000]
+from .rounds import Figures, each_client, print_figures, run_rounds
+from .table import print_notes, rate_rows
 
 
 @dataclass(frozen=True)
@@ -37,18 +36,14 @@ class Compositor:
     and a corner outside every window where the pointer waits (mutter shows
     a new window at the top-left for a moment before it centres it)."""
 
-    def __init__(self, injector, middle, corner, clients=None, busy_stream=False):
+    def __init__(self, injector, middle, corner, busy_stream=False):
         self.injector, self.middle, self.corner = injector, middle, corner
-        self.clients = clients or CLIENTS
         self.busy_stream = busy_stream  # the highest rate once more under load
 
 
-CLIENTS = ["program", "program-qt", "program-own", "floor", "baseline"]
-
 COMPOSITORS = {
     "sway": Compositor("wlinject/wlinject", (640, 512), (1278, 1022)),
-    "mutter": Compositor("mutterinject/mutterinject", (320, 240), (638, 478),
-                         ["program", "program-own", "baseline"], busy_stream=True),
+    "mutter": Compositor("mutterinject/mutterinject", (320, 240), (638, 478), busy_stream=True),
     "kwin": Compositor("kwininject/kwininject", (640, 512), (1278, 1022)),
 }
 
@@ -120,8 +115,8 @@ class Desktop:
                          "baseline": f"{build}/bench/wayland-baseline"}
         self.injector = Injector(f"{build}/tools/{self.compositor.injector}", f"{work}/injector.log")
         self.gone = []
-        self.clients = list(self.compositor.clients)
-        self.streams = [Stream(rate) for rate in options.rates or RATES]
+        self.clients = list(options.description.clients)
+        self.streams = [Stream(rate) for rate in options.rates or options.description.rates]
         if self.compositor.busy_stream:
             busy = os.cpu_count() if options.busy is None else options.busy
             if busy:
@@ -158,7 +153,7 @@ class Desktop:
         finally:
             client.stop()
 
-    def measure(self, client, strip, stream, round_no, samples, cpu_per_round, first_paint):
+    def measure(self, client, strip, stream, round_no, figures, first_paint):
         count = int(stream.rate * self.options.seconds)
         before = client.moves()
         if before is None:
@@ -174,17 +169,16 @@ class Desktop:
             compositor_ns, _ = compositor.since()
             load = float(proc.load_average().split()[0])
         row = (stream, client.name)
-        cpu_per_round[(round_no, stream, client.name)] = stats.per(cpu, injected, 1e3)
-        samples.add(row, "handled", stats.per(100 * (after - before), injected))
-        samples.add(row, "sent", injected / elapsed if elapsed > 0 else None)
-        samples.add(row, "cpu", stats.per(cpu, injected, 1e3))
-        samples.add(row, "ctx", stats.per(ctx, injected))
-        samples.add(row, "compositor", stats.per(compositor_ns, injected, 1e3))
-        samples.add(row, "paint", first_paint)
-        samples.add(row, "load", load)
+        figures.add_cpu(round_no, row, stats.per(cpu, injected, 1e3))
+        figures.add(row, "handled", stats.per(100 * (after - before), injected))
+        figures.add(row, "sent", injected / elapsed if elapsed > 0 else None)
+        figures.add(row, "ctx", stats.per(ctx, injected))
+        figures.add(row, "compositor", stats.per(compositor_ns, injected, 1e3))
+        figures.add(row, "paint", first_paint)
+        figures.add(row, "load", load)
         return True
 
-    def run_client(self, name, round_no, samples, cpu_per_round):
+    def run_client(self, round_no, name, figures):
         """Launches `name`, finds its strip, warms it up and measures every
         stream; stops at a stream that the client did not live through."""
         client = self.launch(name)
@@ -201,7 +195,7 @@ class Desktop:
             warm, _ = self.injector.run(1000, 500, strip)  # fonts, caches, first-move paths
             client.settle(client.moves() + warm)
             for stream in self.streams:
-                if not self.measure(client, strip, stream, round_no, samples, cpu_per_round, first_paint):
+                if not self.measure(client, strip, stream, round_no, figures, first_paint):
                     # kwin ends the connection of a client that falls too far behind.
                     last_words = (client.log_text().splitlines() or ["no message"])[-1]
                     self.gone.append(f"{name} was disconnected in the {stream} Hz stream of round {round_no}: "
@@ -209,37 +203,32 @@ class Desktop:
                     break
         finally:
             client.stop()
+        if not os.path.exists(f"/proc/{self.compositor_pid}"):
+            raise BenchError(f"{self.name} has gone")
 
     def run(self):
         options = self.options
-        samples, cpu_per_round = Samples(), {}
-        load_start = proc.load_average()
+        figures = Figures()
         self.skip_own_platform_if_it_cannot_start()
-        for round_no in range(1, options.rounds + 1):
-            for name in rotated(self.clients, round_no):
-                self.run_client(name, round_no, samples, cpu_per_round)
-            if not os.path.exists(f"/proc/{self.compositor_pid}"):
-                raise BenchError(f"{self.name} has gone")
-        load_end = proc.load_average()
+        run_rounds(options.rounds, each_client(self.clients), self.run_client, figures)
         self.injector.close()
-        add_ratios(samples, cpu_per_round, "cpu", "baseline", "ratio")
+        figures.add_ratios("baseline")
 
-        print_heading(self.heading(), options, options.repo, load_start, load_end)
-        for line in self.extra_lines():
-            print(line)
-        print("Each cell: median (min-max) over the rounds.\n")
         busy = [stream.busy for stream in self.streams if stream.busy]
+        lines = self.extra_lines()
+        cells = "Each cell: median (min-max) over the rounds."
         if busy:
-            print(f"+N busy: N busy loops (sh, one process each) run through that stream; {os.cpu_count()} cores")
-        print_table([("rate", 15 if busy else 6), ("client", 11), ("handled %", 20), ("sent Hz", 18),
-                     ("CPU us/motion", 20), ("x bare", 18), ("ctx/motion", 18), ("compositor us/motion", 22),
-                     ("first paint ms", 22),
-                     ("load (1 min)", 0)],
-                    rate_rows(self.streams, self.clients, lambda row: [
-                        samples.cell(row, "handled", 1), samples.cell(row, "sent", 0), samples.cell(row, "cpu", 1),
-                        samples.cell(row, "ratio", 2), samples.cell(row, "ctx", 2),
-                        samples.cell(row, "compositor", 1), samples.cell(row, "paint", 0),
-                        samples.cell(row, "load", 2)]))
+            cells += f"\n\n+N busy: N busy loops (sh, one process each) run through that stream; {os.cpu_count()} cores"
+        print_figures(self.heading(), options, figures, lines,
+                      [("rate", 15 if busy else 6), ("client", 11), ("handled %", 20), ("sent Hz", 18),
+                       ("CPU us/motion", 20), ("x bare", 18), ("ctx/motion", 18), ("compositor us/motion", 22),
+                       ("first paint ms", 22), ("load (1 min)", 0)],
+                      rate_rows(self.streams, self.clients, lambda row: [
+                          figures.cell(row, "handled", 1), figures.cell(row, "sent", 0), figures.cell(row, "cpu", 1),
+                          figures.cell(row, "ratio", 2), figures.cell(row, "ctx", 2),
+                          figures.cell(row, "compositor", 1), figures.cell(row, "paint", 0),
+                          figures.cell(row, "load", 2)]),
+                      cells)
         for line in self.gone:
             print(line)
         print_notes(LEGEND)

@@ -1,6 +1,6 @@
-"""The benchmark driver's pure parts: median and range, percentiles, ratios,
-an injector's result line, the /proc fields it sums over threads, and the
-rotation of clients over rounds."""
+"""The benchmark driver's pure parts: median and range, ratios, an injector's
+result line, the /proc fields it sums over threads, the rotation of clients
+over rounds, and the round loop."""
 import os
 import sys
 import threading
@@ -12,7 +12,8 @@ sys.path.insert(0, BENCH)
 
 from driver import proc, stats  # noqa: E402
 from driver.injector import parse_result_line  # noqa: E402
-from driver.table import Samples, add_ratios, rotated  # noqa: E402
+from driver.rounds import Figures, each_rate_then_client, run_rounds  # noqa: E402
+from driver.table import rotated  # noqa: E402
 
 
 class MedianAndRange(unittest.TestCase):
@@ -62,14 +63,17 @@ class Ratios(unittest.TestCase):
                 self.assertEqual(stats.per(total, count, scale), expected)
 
     def test_ratios_pair_clients_of_the_same_round_and_rate(self):
-        per_round = {(1, 1000, "program"): 6.0, (1, 1000, "baseline"): 2.0,
-                     (2, 1000, "program"): 8.0, (2, 1000, "baseline"): 2.0,
-                     (1, 8000, "program"): 5.0}  # no baseline at 8 kHz: no ratio
-        samples = Samples()
-        add_ratios(samples, per_round, "cpu", "baseline", "ratio")
-        self.assertEqual(sorted(samples.values((1000, "program"), "ratio")), [3.0, 4.0])
-        self.assertEqual(samples.values((1000, "baseline"), "ratio"), [1.0, 1.0])
-        self.assertEqual(samples.values((8000, "program"), "ratio"), [])
+        figures = Figures()
+        for round_no, row, value in [(1, (1000, "program"), 6.0), (1, (1000, "baseline"), 2.0),
+                                     (2, (1000, "program"), 8.0), (2, (1000, "baseline"), 2.0),
+                                     (1, (8000, "program"), 5.0)]:  # no baseline at 8 kHz: no ratio
+            figures.add_cpu(round_no, row, value)
+        figures.add_ratios("baseline")
+        self.assertEqual(sorted(figures.samples.values((1000, "program"), "ratio")), [3.0, 4.0])
+        self.assertEqual(figures.samples.values((1000, "baseline"), "ratio"), [1.0, 1.0])
+        self.assertEqual(figures.samples.values((8000, "program"), "ratio"), [])
+        self.assertEqual(sorted(figures.samples.values((1000, "program"), "cpu")), [6.0, 8.0])
+
 
 class InjectorResultLine(unittest.TestCase):
     def test_cases(self):
@@ -164,6 +168,14 @@ class Rotation(unittest.TestCase):
         for round_no, expected in cases:
             with self.subTest(round=round_no):
                 self.assertEqual(rotated(clients, round_no), expected)
+
+    def test_the_round_loop_measures_every_rate_then_the_turned_clients(self):
+        measured = []
+        figures = run_rounds(2, each_rate_then_client([125, 8000], ["a", "b"]),
+                             lambda round_no, step, figures: measured.append((round_no, *step)))
+        self.assertEqual(measured, [(1, 125, "a"), (1, 125, "b"), (1, 8000, "a"), (1, 8000, "b"),
+                                    (2, 125, "b"), (2, 125, "a"), (2, 8000, "b"), (2, 8000, "a")])
+        self.assertIsNotNone(figures.load_end)
 
 
 if __name__ == "__main__":
