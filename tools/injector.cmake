@@ -6,7 +6,7 @@
 # links TARGET to the connection the Wayland injectors share, and through it
 # to libwayland-client.
 include_guard(GLOBAL)
-include(WaylandProtocols)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/WaylandProtocols.cmake)  # also for projects without its module path
 
 function(add_injector name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;PUBLIC;PRIVATE")
