@@ -1,6 +1,6 @@
 """The benchmark driver's pure parts: median and range, ratios, an injector's
-result line, the /proc fields it sums over threads, the rotation of clients
-over rounds, and the round loop."""
+result line, the /proc fields it sums over threads, the Wayland messages a
+relay reads, the rotation of clients over rounds, and the round loop."""
 import os
 import sys
 import threading
@@ -14,6 +14,7 @@ from driver import proc, stats  # noqa: E402
 from driver.injector import parse_result_line  # noqa: E402
 from driver.rounds import Figures, each_rate_then_client, run_rounds  # noqa: E402
 from driver.table import rotated  # noqa: E402
+from driver.wayland_wire import MessageReader, message  # noqa: E402
 
 
 class MedianAndRange(unittest.TestCase):
@@ -159,6 +160,29 @@ class ProcFields(unittest.TestCase):
         self.assertGreater(proc.cpu_ns(os.getpid()), 0)
         self.assertGreater(proc.context_switches(os.getpid()), 0)
         self.assertIsNotNone(proc.memory_kib(os.getpid(), "VmHWM"))
+
+
+class WaylandMessages(unittest.TestCase):
+    def test_messages_come_whole_whatever_the_reads(self):
+        first, second = message(4, 3, 77), message(9, 2, "surface", 12)
+        both = first + second
+        cases = [
+            ("one read", [both]),
+            ("split in the header", [both[:5], both[5:]]),
+            ("split in the arguments", [both[:len(first) + 10], both[len(first) + 10:]]),
+            ("a byte a read", [both[i:i + 1] for i in range(len(both))]),
+        ]
+        expected = [(4, 3, first[8:]), (9, 2, second[8:])]
+        for name, reads in cases:
+            with self.subTest(name):
+                reader = MessageReader()
+                got = [(object_id, opcode, bytes(arguments))
+                       for data in reads for object_id, opcode, arguments in reader.feed(data)]
+                self.assertEqual(got, expected)
+
+    def test_a_size_below_the_header_is_an_error(self):
+        with self.assertRaises(ValueError):
+            MessageReader().feed(message(4, 3)[:4] + (4 << 16 | 3).to_bytes(4, sys.byteorder))
 
 
 class Rotation(unittest.TestCase):
