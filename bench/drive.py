@@ -9,17 +9,20 @@ figures measured side by side.
   bench/drive.py DESKTOP... [--build-dir DIR] [--windows-build-dir DIR]
                  [--seconds S] [--rounds N] [--rates "1000 8000"] [--busy N] [--soak]
                  [--baseline PROGRAM.exe]
+  bench/drive.py callgrind [--desktop sway|kwin] ... (--help: its own options)
 
 Desktops:
   x11                 the program (its motion source and Qt's path), a bare Qt widget and a bare
                       Xlib window on a private Xvfb
   sway, mutter, kwin  the program, the floor of a GUI-thread transport and a bare Wayland client
                       on a private headless compositor; on mutter the program on Qt's plugin and
-                      on its own, a bare client, and their ping reply times
+                      on its own, and a bare client
   wine                the Win32 window (traced build and shipped .exe) beside a bare Win32 window
   accessibility       the program at 8 kHz with no assistive technology, one active, and a
                       screen reader's listener on the AT-SPI bus
   wine-accessibility  the same for the Win32 window under Wine, with an MSAA client
+  callgrind           not a desktop but a mode of its own: the instructions of one move under
+                      callgrind on a headless sway or kwin (driver/callgrind_moves.py)
 
 --rates sets the rates (accessibility: its one rate); --busy (mutter) the busy loops that run through
 an extra stream at the highest rate (0: no such stream; default: one per core); --soak (x11) adds a
@@ -35,6 +38,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from driver import callgrind_moves  # noqa: E402
 from driver.clients import BenchError  # noqa: E402
 from driver.desktops import DESKTOPS  # noqa: E402
 
@@ -81,9 +85,11 @@ def inner_command(name, argv):
 
 
 def main(argv):
+    if argv[:1] == ["callgrind"]:
+        return callgrind_moves.main(argv[1:], build)
     options = parse_options(argv)
     if options.inside:
-        description = DESKTOPS[options.inside]
+        description = options.description = DESKTOPS[options.inside]
         if options.seconds is None:
             options.seconds = description.seconds
         options.build_dir = options.windows_build_dir if description.preset == "windows" else options.build_dir

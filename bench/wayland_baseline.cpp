@@ -11,6 +11,7 @@
 // coordinates, so that the driver, which knows where it put the pointer, knows
 // where the window is.
 #include "bench_report.h"
+#include "form_layout.h"
 #include "wayland_bare_window.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ namespace {
 
 using bare_wayland::Height;
 using bare_wayland::Width;
-constexpr std::uint32_t ButtonFace = 0xFFF0F0F0;  // ARGB, opaque light grey
+constexpr std::uint32_t ButtonFace = 0xFF000000 | form_layout::FaceColorRgb;  // ARGB, opaque
 
 struct Client {
     bare_wayland::Window window;

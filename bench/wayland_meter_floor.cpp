@@ -19,6 +19,7 @@
 // counts one handled move, read where the program's counting build reads it.
 #include "bench_report.h"
 #include "decimal_mark.h"
+#include "form_layout.h"
 #include "move_meter.h"
 #include "wayland_bare_window.h"
 
@@ -45,18 +46,15 @@ constexpr int FloorWidth = bare_wayland::Width;  // the program's client size
 constexpr int FloorHeight = bare_wayland::Height;
 constexpr int Stride = FloorWidth * 4;
 constexpr int BufferBytes = Stride * FloorHeight;
-constexpr QRgb ButtonFace = 0xFFF0F0F0;
+constexpr QRgb ButtonFace = 0xFF000000 | form_layout::FaceColorRgb;
 constexpr std::int64_t FramePeriodNs = 1'000'000'000 / 60;
-constexpr std::size_t MaxText = 63;  // as TControl::MaxCaptionLength
+constexpr std::size_t MaxText = form_layout::MaxCaptionLength;
 
-// The two readouts where the stored layout puts them: Label1, Label2.
-struct ReadoutPlace {
-    int x;
-    int y;
-    int height;
-};
-constexpr std::array<ReadoutPlace, 2> Readouts = {{{72, 128, 37}, {248, 128, 37}}};
-constexpr int ReadoutPixelSize = 32;  // FontHeight -32 in the layout
+// The two readouts where the stored layout puts them, in their font.
+constexpr std::array<const form_layout::Control*, 2> Readouts = {
+    &form_layout::Controls[form_layout::Label1Index], &form_layout::Controls[form_layout::Label2Index]};
+constexpr form_layout::Font ReadoutFont = form_layout::Controls[form_layout::Label1Index].font;
+static_assert(ReadoutFont.height < 0, "a character height in pixels");
 
 struct Text {
     std::array<char, MaxText> chars{};
@@ -169,7 +167,7 @@ void Repaint(Floor& floor)
         if (target->shown[i].View() == caption.View())
             continue;
         const QString text = QString::fromLatin1(caption.View().data(), static_cast<qsizetype>(caption.length));
-        const QRect place(Readouts[i].x, Readouts[i].y, metrics.horizontalAdvance(text), Readouts[i].height);
+        const QRect place(Readouts[i]->left, Readouts[i]->top, metrics.horizontalAdvance(text), Readouts[i]->height);
         painter.fillRect(target->drawn[i], QColor::fromRgb(ButtonFace));
         painter.fillRect(place, QColor::fromRgb(ButtonFace));
         painter.drawText(place, Qt::AlignLeft | Qt::AlignVCenter, text);
@@ -227,13 +225,13 @@ int main(int argc, char** argv)
         return 1;
     Floor floor;
     // The face the program draws the layout's "MS Sans Serif" with.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                QStringLiteral("Arial")});
-    floor.readoutFont = QFont(QStringLiteral("MS Sans Serif"));
-    floor.readoutFont.setPixelSize(ReadoutPixelSize);
-    floor.captions[0].Set("25");
-    floor.captions[1].Set("40");
+    const QString family = QString::fromLatin1(ReadoutFont.name.data(), static_cast<qsizetype>(ReadoutFont.name.size()));
+    QFont::insertSubstitutions(family, {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                        QStringLiteral("Arial")});
+    floor.readoutFont = QFont(family);
+    floor.readoutFont.setPixelSize(-ReadoutFont.height);
+    for (std::size_t i = 0; i < Readouts.size(); ++i)
+        floor.captions[i].Set(Readouts[i]->caption);
     floor.window.owner = &floor;
     floor.window.onMotion = HandleMove;
     floor.window.onFirstConfigure = OnFirstConfigure;

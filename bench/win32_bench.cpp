@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "deadline_clock.h"
 #include "screen_walk.h"
 
 namespace {
@@ -188,37 +189,6 @@ private:
 
     int left_, top_, width_, height_;
 };
-
-// Waits until `deadline` on the performance counter: sleeps while more than
-// two milliseconds remain, then yields until it is there.
-void WaitUntil(std::int64_t deadline, std::int64_t frequency)
-{
-    for (;;) {
-        const std::int64_t remaining = deadline - Qpc();
-        if (remaining <= 0)
-            return;
-        const std::int64_t milliseconds = remaining * 1000 / frequency;
-        if (milliseconds > 2)
-            Sleep(static_cast<DWORD>(milliseconds - 2));
-        else
-            SwitchToThread();
-    }
-}
-
-// Sends `count` moves at `rateHz` through `area` from step `first` on, each
-// on its deadline; returns the seconds from the first move to the last.
-double WalkAtRate(const Pointer& pointer, int rateHz, long count, const pointer_pacing::ScreenRect& area, long first)
-{
-    const std::int64_t frequency = QpcFrequency();
-    const std::int64_t start = Qpc();
-    int x = 0, y = 0;
-    for (long i = 0; i < count; ++i) {
-        WaitUntil(start + i * frequency / rateHz, frequency);
-        pointer_pacing::WalkPosition(area, first + i, x, y);
-        pointer.MoveTo(x, y);
-    }
-    return static_cast<double>(Qpc() - start) / static_cast<double>(frequency);
-}
 
 // --- The clients -----------------------------------------------------------------------
 
@@ -547,7 +517,8 @@ int Run(const Options& options)
                 stream.injected = std::max(2L, std::lround(rate * options.seconds));
                 const pointer_pacing::ScreenRect walk{r.left + 4, r.top + 20, r.right - r.left - 8,
                                                       r.bottom - r.top - 24};
-                stream.seconds = WalkAtRate(pointer, rate, stream.injected, walk, 0);
+                stream.seconds = pointer_pacing::WalkAtRate(rate, stream.injected, walk, 0,
+                                                            [&](int x, int y) { pointer.MoveTo(x, y); });
                 Sleep(1000);
                 if (kind != Kind::Shipped)
                     stream.handled = client.Handled() - h0;

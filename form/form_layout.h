@@ -54,6 +54,11 @@ inline constexpr int ClientHeight = 320;
 inline constexpr int StoredLeft = 1085;  // replaced by the centred position
 inline constexpr int StoredTop = 586;
 inline constexpr int DesignDpi = 96;
+// The form's colour, clBtnFace, as Windows shows it by default (0xRRGGBB): the
+// windows paint their system's own, the bare clients of the benchmarks this.
+inline constexpr std::uint32_t FaceColorRgb = 0xF0F0F0;
+// A caption's longest text, in 8-bit characters; a longer one is cut to it.
+inline constexpr std::size_t MaxCaptionLength = 63;
 
 inline constexpr std::array<Control, 8> Controls{{
     {"Label1", Kind::Label, 72, 128, 36, 37, "25", ReadoutFont, Role::IntervalReadout},

@@ -6,6 +6,7 @@
 # links TARGET to the connection the Wayland injectors share, and through it
 # to libwayland-client.
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/WaylandProtocols.cmake)  # also for projects without its module path
 
 function(add_injector name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;PUBLIC;PRIVATE")
@@ -28,23 +29,8 @@ function(add_injector name)
   endif()
 endfunction()
 
-# The caller enables C at its own file scope: the bindings are C.
 function(add_wayland_client_protocol target xml)
-  find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
-  get_filename_component(stem ${xml} NAME_WE)
-  set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated)
-  set(header ${generated}/${stem}-client-protocol.h)
-  set(code ${generated}/${stem}-protocol.c)
-  add_custom_command(
-    OUTPUT ${header} ${code}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}
-    COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${header}
-    COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${code}
-    DEPENDS ${xml}
-    COMMENT "Generating the ${stem} client bindings"
-    VERBATIM)
-  target_sources(${target} PRIVATE ${header} ${code})
-  target_include_directories(${target} PRIVATE ${generated})
+  wayland_client_protocol(${target} ${xml})
 
   # Made once, by the first injector that speaks Wayland.
   if(NOT TARGET wayland_connection)

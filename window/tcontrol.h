@@ -26,7 +26,7 @@ class TControl : public QWidget
 
 public:
     // Captions are short 8-bit texts; a longer one is cut to this length.
-    static constexpr std::size_t MaxCaptionLength = 63;
+    static constexpr std::size_t MaxCaptionLength = form_layout::MaxCaptionLength;
 
     QString Caption() const;
     std::string_view CaptionText() const { return {caption_, length_}; }

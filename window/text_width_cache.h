@@ -4,6 +4,8 @@
 // allocation; whoever changes the font clears it.
 #pragma once
 
+#include "form_layout.h"
+
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -13,7 +15,7 @@ class TextWidthCache
 {
 public:
     static constexpr std::size_t Capacity = 8;
-    static constexpr std::size_t MaxLength = 63;  // a control's longest caption
+    static constexpr std::size_t MaxLength = form_layout::MaxCaptionLength;
 
     std::optional<int> Find(std::string_view text) const;
     // A known text takes the new width; a new one replaces the oldest entry

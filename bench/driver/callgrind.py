@@ -1,4 +1,4 @@
-"""What bench/callgrind-moves.py reads from a callgrind dump: the total,
+"""What the callgrind mode (callgrind_moves.py) reads from a callgrind dump: the total,
 and per function its calls and inclusive instructions."""
 import re
 

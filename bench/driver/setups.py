@@ -21,17 +21,17 @@ Under Wine (the shipped .exe and win32/tests/msaa, a separate process):
             through AccessibleObjectFromEvent, as a screen reader does
   baseline  (with --baseline) another build of the program with no client, to
             hold the move handler's cost against under the same load"""
+import functools
 import time
 
 from . import proc, stats
 from .clients import BenchError
-from .table import Samples, print_heading, print_table, rotated
+from .rounds import Figures, each_client, print_figures, run_rounds
 
-RATE = 8000
 AFTER_STREAM_S = 1.2
 
 
-def measure(bench, setup, samples):
+def measure(bench, round_no, setup, figures):
     program, listener = bench.start(setup)
     rate = bench.rate
     # A short stream first: the window is up and its first repaints are done.
@@ -42,11 +42,11 @@ def measure(bench, setup, samples):
     injected, _ = bench.injector.run(rate, int(rate * bench.options.seconds), bench.area)
     time.sleep(AFTER_STREAM_S)
     for role, counter in counters.items():
-        samples.add(setup, role, stats.per(counter.since()[0], injected, 1e3))
+        figures.add(setup, role, stats.per(counter.since()[0], injected, 1e3))
     if listener:
         if listener.wait(timeout=60) != 0:
             raise BenchError("the listener failed")
-        samples.add(setup, "events", bench.heard(listener))
+        figures.add(setup, "events", bench.heard(listener))
     status = bench.close(program)
     if status != 0:
         raise BenchError(f"the program ended with status {status}")
@@ -55,22 +55,16 @@ def measure(bench, setup, samples):
 def run(bench, options):
     """Measures `bench` (its set-ups, the processes it watches, how it starts
     and closes the program) over the rounds and prints its table."""
-    bench.rate = options.rates[0] if options.rates else RATE
-    samples = Samples()
-    load_start = proc.load_average()
+    bench.rate = (options.rates or options.description.rates)[0]
+    figures = Figures()
     try:
-        for round_no in range(1, options.rounds + 1):
-            for setup in rotated(bench.setups, round_no):
-                measure(bench, setup, samples)
-        load_end = proc.load_average()
+        run_rounds(options.rounds, each_client(bench.setups), functools.partial(measure, bench), figures)
         title = bench.title()
     finally:
         bench.finish()
-    print_heading(title, options, options.repo, load_start, load_end)
-    for line in bench.notes():
-        print(line)
-    print(f"CPU time per injected move in us, over the stream and the {AFTER_STREAM_S} s after it; "
-          "median (min-max).\n")
-    print_table([("set-up", 9)] + [(heading, 22) for _, heading, _ in bench.roles] + [("events heard", 0)],
-                [[setup] + [samples.cell(setup, role, digits) for role, _, digits in bench.roles] +
-                 [samples.cell(setup, "events", 0)] for setup in bench.setups])
+    print_figures(title, options, figures, bench.notes(),
+                  [("set-up", 9)] + [(heading, 22) for _, heading, _ in bench.roles] + [("events heard", 0)],
+                  [[setup] + [figures.cell(setup, role, digits) for role, _, digits in bench.roles] +
+                   [figures.cell(setup, "events", 0)] for setup in bench.setups],
+                  f"CPU time per injected move in us, over the stream and the {AFTER_STREAM_S} s after it; "
+                  "median (min-max).")

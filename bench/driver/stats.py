@@ -27,21 +27,6 @@ def ratio(value, base):
     return value / base
 
 
-def difference(value, base):
-    """value - base, or None when either is missing."""
-    if value is None or base is None:
-        return None
-    return value - base
-
-
 def per(total, count, scale=1.0):
     """total / count / scale: a figure per injected move; None for no moves."""
     return None if not count else total / scale / count
-
-
-def percentile(values, p):
-    """The nearest-rank p-th percentile of a non-empty list: the smallest
-    value that at least p percent of the values do not exceed."""
-    ordered = sorted(values)
-    rank = max(1, -(-len(ordered) * p // 100))  # ceil(n * p / 100), at least the first
-    return ordered[int(rank) - 1]

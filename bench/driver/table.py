@@ -24,14 +24,6 @@ class Samples:
         return stats.cell(self.values(row, figure), digits)
 
 
-def add_ratios(samples, per_round, figure, base_client, ratio_figure, compare=stats.ratio):
-    """For each (round, rate, client) in `per_round` (a dict of the client's
-    figure), adds its ratio to the base client's in the same round and rate
-    (or another comparison of the two: compare(value, base) -> figure or None)."""
-    for (round_no, rate, client), value in per_round.items():
-        samples.add((rate, client), ratio_figure, compare(value, per_round.get((round_no, rate, base_client))))
-
-
 def rotated(items, round_no):
     """`items` starting at the round's own place, so that no client always goes first."""
     shift = (round_no - 1) % len(items)

@@ -5,15 +5,10 @@ and Qt's widget routing as "program-qt"), the program on its own platform
 thread (bench/wayland-meter-floor) and the bare Wayland client
 (bench/wayland-baseline), one at a time; each window found by where the
 pointer enters it, and steady streams of motion at every rate sent into a
-bare strip of its client area through one pointer for the whole run.
-
-On mutter, which pings a window on the motions that reach it and takes the
-pointer from a window that lets too many motions pass before its pong, each
-client also runs a second time through the ping recorder (driver/ping_recorder.py)
-for the ping reply times, and the highest rate runs once more under load."""
+bare strip of its client area through one pointer for the whole run. On
+mutter the highest rate runs once more under load."""
 import os
 import subprocess
-import sys
 import time
 from dataclasses import dataclass
 
@@ -21,14 +16,8 @@ from . import proc, stats
 from .busy import busy_loops
 from .clients import BenchError, ReportClient, wait_for
 from .injector import Injector
-from .ping_recorder import read_log, reply_times, time_without_pointer
-from .table import Samples, add_ratios, print_heading, print_notes, print_table, rate_rows, rotated
-
-RATES = [125, 1000, 8000]
-
-# mutter 43 takes the pointer from a window (it is "not alive") once more than
-# this many motions have reached it while one ping waits for its pong.
-MUTTER_MOTIONS_PER_PING = 400
+from .rounds import Figures, each_client, print_figures, run_rounds
+from .table import print_notes, rate_rows
 
 
 @dataclass(frozen=True)
@@ -47,53 +36,19 @@ class Compositor:
     and a corner outside every window where the pointer waits (mutter shows
     a new window at the top-left for a moment before it centres it)."""
 
-    def __init__(self, injector, middle, corner, clients=None, pings=False):
+    def __init__(self, injector, middle, corner, busy_stream=False):
         self.injector, self.middle, self.corner = injector, middle, corner
-        self.clients = clients or CLIENTS
-        self.pings = pings  # ping reply times, and the highest rate once more under load
+        self.busy_stream = busy_stream  # the highest rate once more under load
 
-
-CLIENTS = ["program", "program-qt", "program-own", "floor", "baseline"]
 
 COMPOSITORS = {
     "sway": Compositor("wlinject/wlinject", (640, 512), (1278, 1022)),
-    "mutter": Compositor("mutterinject/mutterinject", (320, 240), (638, 478),
-                         ["program", "program-own", "baseline"], pings=True),
+    "mutter": Compositor("mutterinject/mutterinject", (320, 240), (638, 478), busy_stream=True),
     "kwin": Compositor("kwininject/kwininject", (640, 512), (1278, 1022)),
 }
 
-NOTES = """
-handled: motions the client handled (the program and the floor: runs of the
-move handler) / motions injected; sent Hz: the rate the injector achieved.
-CPU us/motion: run time of all the client's threads per injected motion; x
-bare: that over the bare Wayland client's in the same round. ctx/motion:
-voluntary + involuntary context switches of all its threads per motion.
-compositor us/motion: the compositor's run time per injected motion while it
-served that client (kwin: it includes taking the injector's requests). first
-paint ms: launch to the first paint (the bare client: to the compositor's
-first frame callback).
-"""
-
-PING_NOTES = """
-ping reply (a second launch of each client, its connection through the ping
-recorder): from the moment a ping to xdg_wm_base came out of mutter's socket
-to the moment the client's pong for it came out of the client's, for every
-ping mutter sent during the stream and its settling; that includes the
-recorder's passing the ping on, the client's wait to read it (behind the
-motions before it) and its dispatch, and leaves out mutter's own wait before
-it writes the ping and after the pong arrives. mutter 43 pings a window on a
-motion that reaches it whenever no ping to it waits, so the stream itself
-makes the pings. p99 - bare: the p99 less the bare client's in the same round.
-late: pings answered more than %d motions later at the sent rate, or not at
-all; mutter counts the motions it passes on, after it has merged those that
-queued up while it was busy, so by the client's side alone only these pings
-can have made it take the pointer from the window until the pong; its own wait
-to read the pong counts there too, and the recorder does not see it. leaves:
-the times mutter took the pointer from the window while the motions went in
-(the pointer stays over it: a leave is the pointer withheld, for whatever
-reason); without ms: the time it spent without the pointer then. handled %%: as above,
-in the recorded run.
-""" % MUTTER_MOTIONS_PER_PING
+LEGEND = ("handled: motions handled / injected; CPU, ctx: all the client's threads per injected motion; "
+          "x bare: CPU over the bare client's; compositor: its CPU per motion (README.md, Benchmarks)")
 
 # The platform each client of the program starts on: Qt's plugin, or the
 # program's own (window/wayland_platform), which reads the socket on the GUI thread.
@@ -160,28 +115,24 @@ class Desktop:
                          "baseline": f"{build}/bench/wayland-baseline"}
         self.injector = Injector(f"{build}/tools/{self.compositor.injector}", f"{work}/injector.log")
         self.gone = []
-        self.clients = list(self.compositor.clients)
-        self.streams = [Stream(rate) for rate in options.rates or RATES]
-        self.recorder = None
-        if self.compositor.pings:
+        self.clients = list(options.description.clients)
+        self.streams = [Stream(rate) for rate in options.rates or options.description.rates]
+        if self.compositor.busy_stream:
             busy = os.cpu_count() if options.busy is None else options.busy
             if busy:
                 self.streams.append(Stream(max(stream.rate for stream in self.streams), busy))
-            self.recorder_socket, self.recorder_log = f"{work}/recorded-wayland", f"{work}/pings.log"
 
-    def start(self, name, display=None):
+    def start(self, name):
         # The pointer waits in a corner, outside every window, while the client starts.
         self.injector.move(*self.compositor.corner)
         binary = self.binaries["program" if name.startswith("program") else name]
         env = {"MOUSE_RATE_BENCH_MOTION_SOURCE": "off" if name == "program-qt" else "on"}
         if name in PLATFORMS:
             env["QT_QPA_PLATFORM"] = PLATFORMS[name]
-        if display:
-            env["WAYLAND_DISPLAY"] = display
         return ReportClient(name, [binary], self.work, env)
 
-    def launch(self, name, display=None):
-        client = self.start(name, display)
+    def launch(self, name):
+        client = self.start(name)
         client.wait_for_fact("first_paint_ms")
         time.sleep(0.5)  # the compositor places the window once it knows its size
         return client
@@ -202,7 +153,7 @@ class Desktop:
         finally:
             client.stop()
 
-    def measure(self, client, strip, stream, round_no, samples, cpu_per_round, first_paint):
+    def measure(self, client, strip, stream, round_no, figures, first_paint):
         count = int(stream.rate * self.options.seconds)
         before = client.moves()
         if before is None:
@@ -218,72 +169,19 @@ class Desktop:
             compositor_ns, _ = compositor.since()
             load = float(proc.load_average().split()[0])
         row = (stream, client.name)
-        cpu_per_round[(round_no, stream, client.name)] = stats.per(cpu, injected, 1e3)
-        samples.add(row, "handled", stats.per(100 * (after - before), injected))
-        samples.add(row, "sent", injected / elapsed if elapsed > 0 else None)
-        samples.add(row, "cpu", stats.per(cpu, injected, 1e3))
-        samples.add(row, "ctx", stats.per(ctx, injected))
-        samples.add(row, "compositor", stats.per(compositor_ns, injected, 1e3))
-        samples.add(row, "paint", first_paint)
-        samples.add(row, "load", load)
+        figures.add_cpu(round_no, row, stats.per(cpu, injected, 1e3))
+        figures.add(row, "handled", stats.per(100 * (after - before), injected))
+        figures.add(row, "sent", injected / elapsed if elapsed > 0 else None)
+        figures.add(row, "ctx", stats.per(ctx, injected))
+        figures.add(row, "compositor", stats.per(compositor_ns, injected, 1e3))
+        figures.add(row, "paint", first_paint)
+        figures.add(row, "load", load)
         return True
 
-    def measure_pings(self, client, strip, stream, round_no, samples, p99_per_round):
-        """A stream into a client connected through the ping recorder: the
-        reply times of the pings sent during it and its settling."""
-        before = client.moves()
-        if before is None:
-            return False
-        with busy_loops(stream.busy):
-            start_ns = time.monotonic_ns()
-            injected, elapsed = self.injector.run(stream.rate, int(stream.rate * self.options.seconds), strip)
-            sent_ns = time.monotonic_ns()
-            client.settle(before + injected)
-            after = client.moves()
-            end_ns = time.monotonic_ns()
-        if after is None:
-            return False
-        time.sleep(0.2)  # the pong to the last ping, if it is still on its way
-        # The client's own connection: the newest, as clients run one at a time.
-        records = read_log(self.recorder_log)
-        newest = max((record[1] for record in records), default=None)
-        records = [record for record in records if record[1] == newest]
-        times, unanswered = reply_times(records, start_ns, end_ns)
-        leaves, without_ms = time_without_pointer(records, start_ns, sent_ns)
-        row = (stream, client.name)
-        samples.add(row, "leaves", leaves)
-        samples.add(row, "without ms", without_ms)
-        samples.add(row, "handled recorded", stats.per(100 * (after - before), injected))
-        samples.add(row, "pings", len(times) + unanswered)
-        if times:
-            p99 = stats.percentile(times, 99)
-            p99_per_round[(round_no, stream, client.name)] = p99
-            samples.add(row, "p50", stats.percentile(times, 50))
-            samples.add(row, "p99", p99)
-        late_ms = 1e3 * MUTTER_MOTIONS_PER_PING * elapsed / injected if injected else None
-        if late_ms is not None:
-            samples.add(row, "late", unanswered + sum(1 for ms in times if ms > late_ms))
-        return True
-
-    def start_recorder(self):
-        bench = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-        self.recorder = subprocess.Popen([sys.executable, "-B", "-m", "driver.ping_recorder", self.recorder_socket,
-                                          os.environ["WAYLAND_DISPLAY"], self.recorder_log], cwd=bench)
-        if not wait_for(10, lambda: os.path.exists(self.recorder_socket) or self.recorder.poll() is not None) \
-                or self.recorder.poll() is not None:
-            raise BenchError("the ping recorder did not start")
-
-    def stop_recorder(self):
-        if self.recorder and self.recorder.poll() is None:
-            self.recorder.terminate()
-            self.recorder.wait()
-
-    def run_client(self, name, round_no, measure, *figures):
-        """Launches `name` (through the recorder when `measure` is
-        measure_pings), finds its strip, warms it up and measures every
+    def run_client(self, round_no, name, figures):
+        """Launches `name`, finds its strip, warms it up and measures every
         stream; stops at a stream that the client did not live through."""
-        display = self.recorder_socket if measure == self.measure_pings else None
-        client = self.launch(name, display)
+        client = self.launch(name)
         try:
             first_paint = float(client.fact("first_paint_ms"))
             try:
@@ -297,8 +195,7 @@ class Desktop:
             warm, _ = self.injector.run(1000, 500, strip)  # fonts, caches, first-move paths
             client.settle(client.moves() + warm)
             for stream in self.streams:
-                extra = (first_paint,) if measure == self.measure else ()
-                if not measure(client, strip, stream, round_no, *figures, *extra):
+                if not self.measure(client, strip, stream, round_no, figures, first_paint):
                     # kwin ends the connection of a client that falls too far behind.
                     last_words = (client.log_text().splitlines() or ["no message"])[-1]
                     self.gone.append(f"{name} was disconnected in the {stream} Hz stream of round {round_no}: "
@@ -306,59 +203,35 @@ class Desktop:
                     break
         finally:
             client.stop()
+        if not os.path.exists(f"/proc/{self.compositor_pid}"):
+            raise BenchError(f"{self.name} has gone")
 
     def run(self):
         options = self.options
-        samples, cpu_per_round, p99_per_round = Samples(), {}, {}
-        load_start = proc.load_average()
+        figures = Figures()
         self.skip_own_platform_if_it_cannot_start()
-        if self.compositor.pings:
-            self.start_recorder()
-        try:
-            for round_no in range(1, options.rounds + 1):
-                for name in rotated(self.clients, round_no):
-                    self.run_client(name, round_no, self.measure, samples, cpu_per_round)
-                    if self.compositor.pings:
-                        self.run_client(name, round_no, self.measure_pings, samples, p99_per_round)
-                if not os.path.exists(f"/proc/{self.compositor_pid}"):
-                    raise BenchError(f"{self.name} has gone")
-        finally:
-            self.stop_recorder()
-        load_end = proc.load_average()
+        run_rounds(options.rounds, each_client(self.clients), self.run_client, figures)
         self.injector.close()
-        add_ratios(samples, cpu_per_round, "cpu", "baseline", "ratio")
-        add_ratios(samples, p99_per_round, "p99", "baseline", "p99 - bare", stats.difference)
+        figures.add_ratios("baseline")
 
-        print_heading(self.heading(), options, options.repo, load_start, load_end)
-        for line in self.extra_lines():
-            print(line)
-        print("Each cell: median (min-max) over the rounds.\n")
         busy = [stream.busy for stream in self.streams if stream.busy]
+        lines = self.extra_lines()
+        cells = "Each cell: median (min-max) over the rounds."
         if busy:
-            print(f"+N busy: N busy loops (sh, one process each) run through that stream; {os.cpu_count()} cores")
-        print_table([("rate", 15 if busy else 6), ("client", 11), ("handled %", 20), ("sent Hz", 18),
-                     ("CPU us/motion", 20), ("x bare", 18), ("ctx/motion", 18), ("compositor us/motion", 22),
-                     ("first paint ms", 22),
-                     ("load (1 min)", 0)],
-                    rate_rows(self.streams, self.clients, lambda row: [
-                        samples.cell(row, "handled", 1), samples.cell(row, "sent", 0), samples.cell(row, "cpu", 1),
-                        samples.cell(row, "ratio", 2), samples.cell(row, "ctx", 2),
-                        samples.cell(row, "compositor", 1), samples.cell(row, "paint", 0),
-                        samples.cell(row, "load", 2)]))
-        if self.compositor.pings:
-            print("\nPing reply times, and the pointer taken away; each cell: median (min-max) over the rounds.\n")
-            print_table([("rate", 15), ("client", 11), ("pings", 16), ("p50 ms", 18), ("p99 ms", 20),
-                         ("p99 - bare ms", 22), ("late", 10), ("leaves", 10), ("without ms", 22), ("handled %", 0)],
-                        rate_rows(self.streams, self.clients, lambda row: [
-                            samples.cell(row, "pings", 0), samples.cell(row, "p50", 2), samples.cell(row, "p99", 2),
-                            samples.cell(row, "p99 - bare", 2), samples.cell(row, "late", 0),
-                            samples.cell(row, "leaves", 0), samples.cell(row, "without ms", 0),
-                            samples.cell(row, "handled recorded", 1)]))
+            cells += f"\n\n+N busy: N busy loops (sh, one process each) run through that stream; {os.cpu_count()} cores"
+        print_figures(self.heading(), options, figures, lines,
+                      [("rate", 15 if busy else 6), ("client", 11), ("handled %", 20), ("sent Hz", 18),
+                       ("CPU us/motion", 20), ("x bare", 18), ("ctx/motion", 18), ("compositor us/motion", 22),
+                       ("first paint ms", 22), ("load (1 min)", 0)],
+                      rate_rows(self.streams, self.clients, lambda row: [
+                          figures.cell(row, "handled", 1), figures.cell(row, "sent", 0), figures.cell(row, "cpu", 1),
+                          figures.cell(row, "ratio", 2), figures.cell(row, "ctx", 2),
+                          figures.cell(row, "compositor", 1), figures.cell(row, "paint", 0),
+                          figures.cell(row, "load", 2)]),
+                      cells)
         for line in self.gone:
             print(line)
-        print_notes(NOTES)
-        if self.compositor.pings:
-            print_notes(PING_NOTES)
+        print_notes(LEGEND)
 
     def heading(self):
         if self.name == "kwin":

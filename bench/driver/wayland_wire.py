@@ -1,6 +1,6 @@
-"""The Wayland wire format as far as the ping recorder needs it: messages cut
-out of a byte stream, and the objects that carry xdg_wm_base's ping and pong
-and the pointer's enter and leave, followed through the registry. A message is a header of two 32-bit words in
+"""The Wayland wire format as far as a relay between a client and its
+compositor needs it (window/tests/wayland_hide_globals.py): messages cut out
+of a byte stream and built again. A message is a header of two 32-bit words in
 the host's byte order (the object id; the size in bytes, header included, in
 the high 16 bits and the opcode in the low 16) and its arguments, each padded
 to 4 bytes; a string is its length (with the NUL) and then its bytes."""
@@ -13,14 +13,7 @@ HEADER_SIZE = 8
 DISPLAY_ID = 1
 DISPLAY_GET_REGISTRY = 1  # request: new_id registry
 DISPLAY_DELETE_ID = 1  # event: uint id
-REGISTRY_BIND = 0  # request: uint name, string interface, uint version, new_id
 REGISTRY_GLOBAL = 0  # event: uint name, string interface, uint version
-SEAT_GET_POINTER = 0  # request: new_id pointer
-POINTER_ENTER = 0  # event: uint serial, ...
-POINTER_LEAVE = 1  # event: uint serial, ...
-WM_BASE_DESTROY = 0  # request
-WM_BASE_PONG = 3  # request: uint serial
-WM_BASE_PING = 0  # event: uint serial
 
 
 class MessageReader:
@@ -66,51 +59,6 @@ def encoded(object_id, opcode, arguments):
     """The bytes of one message whose arguments are already in wire form, as
     MessageReader hands them out."""
     return _WORDS.pack(object_id, (HEADER_SIZE + len(arguments)) << 16 | opcode) + bytes(arguments)
-
-
-class PingWatch:
-    """One connection's registries, xdg_wm_base objects, seats and pointers,
-    from the messages both ways: says which message is a ping, a pong, a
-    pointer's enter or leave, and its serial. An id the compositor reports
-    deleted may be taken up again by any object, so it leaves every set."""
-
-    def __init__(self):
-        self.registries, self.wm_bases, self.seats, self.pointers = set(), set(), set(), set()
-
-    def from_client(self, object_id, opcode, arguments):
-        """("pong", serial), or None."""
-        if object_id == DISPLAY_ID:
-            if opcode == DISPLAY_GET_REGISTRY:
-                self.registries.add(word_at(arguments, 0))
-        elif object_id in self.wm_bases:
-            if opcode == WM_BASE_PONG:
-                return "pong", word_at(arguments, 0)
-            if opcode == WM_BASE_DESTROY:
-                self.wm_bases.discard(object_id)
-        elif object_id in self.seats:
-            if opcode == SEAT_GET_POINTER:
-                self.pointers.add(word_at(arguments, 0))
-        elif object_id in self.registries and opcode == REGISTRY_BIND:
-            interface, offset = string_at(arguments, 4)
-            kept = {b"xdg_wm_base": self.wm_bases, b"wl_seat": self.seats}.get(interface)
-            if kept is not None:
-                kept.add(word_at(arguments, offset + 4))
-        return None
-
-    def from_server(self, object_id, opcode, arguments):
-        """("ping" | "enter" | "leave", serial), or None."""
-        if object_id == DISPLAY_ID:
-            if opcode == DISPLAY_DELETE_ID:
-                deleted = word_at(arguments, 0)
-                for ids in (self.registries, self.wm_bases, self.seats, self.pointers):
-                    ids.discard(deleted)
-        elif object_id in self.wm_bases:
-            if opcode == WM_BASE_PING:
-                return "ping", word_at(arguments, 0)
-        elif object_id in self.pointers:
-            if opcode in (POINTER_ENTER, POINTER_LEAVE):
-                return ("enter" if opcode == POINTER_ENTER else "leave"), word_at(arguments, 0)
-        return None
 
 
 def message(object_id, opcode, *arguments):

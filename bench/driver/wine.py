@@ -8,22 +8,12 @@ import time
 
 from . import proc, stats
 from .clients import BenchError, lines_of, wait_for_line
-from .table import Samples, print_heading, print_notes, print_table, rate_rows, rotated
+from .rounds import Figures, each_rate_then_client, print_figures, run_rounds
+from .table import print_notes, rate_rows
 from .wine_prefix import WinePrefix, shown_rect, stream_area, windows_path
 
-RATES = [125, 1000, 8000]
-CLIENTS = ["traced", "shipped", "bare"]
-
-NOTES = """
-traced: the program built with its form trace (notes each handled move in
-memory, written out when idle); shipped: the .exe of the ZIP, CPU only; bare:
-a bare Win32 window that only counts WM_MOUSEMOVE. handled: moves that ran
-the handler (bare: WM_MOUSEMOVE received) / moves injected. CPU: run time of
-all the Windows process's threads (/proc/PID/task/*/schedstat) and of the
-prefix's wineserver, per injected move. Wine merges queued motion when its GUI
-thread falls behind, and the Win32 queue keeps only the latest WM_MOUSEMOVE:
-fewer moves handled means less work per injected move.
-"""
+LEGEND = ("handled: moves that ran the handler (bare: WM_MOUSEMOVE received) / injected; CPU: the .exe's "
+          "threads and the wineserver per injected move (README.md, Benchmarks)")
 
 
 def handled(report):
@@ -41,9 +31,11 @@ class Desktop:
         self.wine = WinePrefix(options, work)
         self.exes = {"traced": self.wine.traced, "shipped": self.wine.shipped, "bare": self.wine.bare}
         self.program_rect = None
-        self.paints = {name: [] for name in CLIENTS}
+        self.clients = options.description.clients
+        self.paints = {name: [] for name in self.clients}
 
-    def measure(self, name, rate, samples):
+    def measure(self, round_no, step, figures):
+        rate, name = step
         report = f"{self.work}/report-{name}-{time.monotonic_ns()}.txt"
         open(report, "w").close()
         started = time.monotonic_ns()
@@ -76,34 +68,27 @@ class Desktop:
             self.wine.close_window(program)
         row = (rate, name)
         if name != "shipped":
-            samples.add(row, "handled", stats.per(100 * (h1 - h0), count))
-        samples.add(row, "cpu", stats.per(cpu, count, 1e3))
-        samples.add(row, "server", stats.per(server_ns, count, 1e3))
+            figures.add(row, "handled", stats.per(100 * (h1 - h0), count))
+        figures.add(row, "cpu", stats.per(cpu, count, 1e3))
+        figures.add(row, "server", stats.per(server_ns, count, 1e3))
 
     def run(self):
         options = self.options
-        rates = options.rates or RATES
-        samples = Samples()
-        load_start = proc.load_average()
+        rates = options.rates or options.description.rates
+        figures = Figures()
         try:
-            for round_no in range(1, options.rounds + 1):
-                for rate in rates:
-                    # Round 1 starts with the traced build: the shipped .exe stands where it stood.
-                    for name in rotated(CLIENTS, round_no):
-                        self.measure(name, rate, samples)
-            load_end = proc.load_average()
+            # Round 1 starts with the traced build: the shipped .exe stands where it stood.
+            run_rounds(options.rounds, each_rate_then_client(rates, self.clients), self.measure, figures)
             version = self.wine.version()
         finally:
             self.wine.close()
 
-        print_heading(f"Win32 window under Wine {version} (Wine's figures, not Windows'): Xvfb 1280x1024", options,
-                      options.repo, load_start, load_end)
-        print("Each cell: median (min-max) over the rounds.\n")
-        print_table([("rate", 6), ("client", 9), ("handled %", 22), ("CPU us/move (.exe)", 22),
-                     ("wineserver us/move", 0)],
-                    rate_rows(rates, CLIENTS, lambda row: [
-                        samples.cell(row, "handled", 1), samples.cell(row, "cpu", 1),
-                        samples.cell(row, "server", 1)]))
+        print_figures(f"Win32 window under Wine {version} (Wine's figures, not Windows'): Xvfb 1280x1024", options,
+                      figures, [], [("rate", 6), ("client", 9), ("handled %", 22), ("CPU us/move (.exe)", 22),
+                                    ("wineserver us/move", 0)],
+                      rate_rows(rates, self.clients, lambda row: [
+                          figures.cell(row, "handled", 1), figures.cell(row, "cpu", 1),
+                          figures.cell(row, "server", 1)]))
         print("\nstart to first paint, ms (exec of wine64 to the painted window, polled every 5 ms):")
         for name in ("traced", "bare"):
             print(f"  {name:<8} {stats.cell(self.paints[name], 0)}")
@@ -111,7 +96,7 @@ class Desktop:
         subprocess.run(["x86_64-w64-mingw32-strip", "-o", stripped, self.wine.shipped], check=True)
         print(f"\nmouse-update-rate.exe: {os.path.getsize(self.wine.shipped)} bytes as built (with debug info), "
               f"{os.path.getsize(stripped)} bytes stripped (as in the ZIP)")
-        print_notes(NOTES)
+        print_notes(LEGEND)
 
 
 def run(options, work, name):

@@ -9,27 +9,25 @@ import time
 from . import proc, stats
 from .clients import BenchError, ReportClient
 from .injector import Injector
-from .table import Samples, add_ratios, print_heading, print_notes, print_table, rate_rows, rotated
+from .rounds import Figures, each_rate_then_client, print_figures, run_rounds
+from .table import print_notes, print_table, rate_rows
 
-RATES = [1000, 8000, 16000, 32000]
 SOAK_SECONDS = 60
 SOAK_RATE = 8000
 
-NOTES = """
-handled: moves the client handled (for the program: runs of the move handler)
-/ moves injected; sent Hz: the rate the injector achieved. CPU us/move: run
-time of all the client's threads (/proc/PID/task/*/schedstat) per injected
-move; x bare Xlib: that over the bare Xlib client's in the same round. ctx
-switches/move: voluntary + involuntary context switches of all its threads
-(/proc/PID/task/*/status) per move. X server us/move: Xvfb's run time per
-move, which includes taking the injector's XTest requests. fidelity: per move,
-|handled interval - sent interval|, where the injector notes when it sent
-each move and the client when it handled it (both CLOCK_MONOTONIC); only for
-streams of which every move was handled. paints/s: paint events of Label1 /
-Label2 per second of stream. lag ms: from the program's move after the
-stream (after a pause, so its interval text is new) to the next paint of a
-readout. readouts: the rate text Label2 last painted, per round.
-"""
+LEGEND = ("handled: moves handled / injected; CPU, ctx: all the client's threads per injected move; "
+          "x bare Xlib: CPU over the bare Xlib window's; fidelity: |handled - sent interval|; "
+          "lag: a lone move to the next readout paint (README.md, Benchmarks)")
+
+# Each client: its binary in bench/ and its environment. The program centres
+# itself; its second instance, on Qt's path, goes to the top right.
+CLIENTS = {
+    "program": ("mouse-update-rate-counting", {"MOUSE_RATE_BENCH_MOTION_SOURCE": "on"}),
+    "program-qt": ("mouse-update-rate-counting", {"MOUSE_RATE_BENCH_MOTION_SOURCE": "off",
+                                                  "MOUSE_RATE_BENCH_AT": "900 40"}),
+    "qt-floor": ("qt-floor", {}),
+    "baseline": ("xlib-baseline", {}),
+}
 
 
 class Desktop:
@@ -45,15 +43,9 @@ class Desktop:
         return f"{self.build}/bench/{name}"
 
     def launch(self):
-        program = self.bin("mouse-update-rate-counting")
-        self.clients["program"] = ReportClient("program", [program], self.work,
-                                               {"MOUSE_RATE_BENCH_MOTION_SOURCE": "on"})
-        # The program centres itself; its second instance goes to the top right.
-        self.clients["program-qt"] = ReportClient("program-qt", [program], self.work,
-                                                  {"MOUSE_RATE_BENCH_MOTION_SOURCE": "off",
-                                                   "MOUSE_RATE_BENCH_AT": "900 40"})
-        self.clients["qt-floor"] = ReportClient("qt-floor", [self.bin("qt-floor")], self.work)
-        self.clients["baseline"] = ReportClient("baseline", [self.bin("xlib-baseline")], self.work)
+        for name in self.options.description.clients:
+            binary, env = CLIENTS[name]
+            self.clients[name] = ReportClient(name, [self.bin(binary)], self.work, env)
         for client in self.clients.values():
             client.wait_for_fact("geometry")
         # A build without the motion source switch runs one path only: then
@@ -72,7 +64,9 @@ class Desktop:
         area = (x + w // 2, y + h // 2, 2, 1) if count == 1 else (x + 2, y + 2, w - 4, h - 4)
         return self.injector.run(rate, count, area, *options)
 
-    def measure(self, name, rate, round_no, samples, cpu_per_round, capacity):
+    def measure(self, round_no, step, figures):
+        rate, name = step
+        capacity = self.capacity
         client = self.clients[name]
         count = int(rate * self.options.seconds)
         m0, p10, p20, *_ = client.live_snapshot()
@@ -100,20 +94,19 @@ class Desktop:
             client.settle(m1 + one)
             time.sleep(0.2)  # well over one refresh
             _, _, _, last_move, last_paint, _ = client.live_snapshot()
-            samples.add(row, "lag", (last_paint - last_move) / 1e6)
+            figures.add(row, "lag", (last_paint - last_move) / 1e6)
             # The last move came after a pause of over 100 ms, which leaves the
             # average alone: the rate readout still shows the stream's rate.
             self.shown.setdefault(row, []).append(client.fact("painted Label2") or "?")
-            samples.add(row, "paints", (p11 - p10) / elapsed)
-            samples.add(row, "paints2", (p21 - p20) / elapsed)
-        cpu_per_round[(round_no, rate, name)] = stats.per(cpu, injected, 1e3)
-        samples.add(row, "handled", stats.per(100 * (m1 - m0), injected))
-        samples.add(row, "sent", injected / elapsed)
-        samples.add(row, "cpu", stats.per(cpu, injected, 1e3))
-        samples.add(row, "ctx", stats.per(ctx, injected))
-        samples.add(row, "server", stats.per(server_ns, injected, 1e3))
+            figures.add(row, "paints", (p11 - p10) / elapsed)
+            figures.add(row, "paints2", (p21 - p20) / elapsed)
+        figures.add_cpu(round_no, row, stats.per(cpu, injected, 1e3))
+        figures.add(row, "handled", stats.per(100 * (m1 - m0), injected))
+        figures.add(row, "sent", injected / elapsed)
+        figures.add(row, "ctx", stats.per(ctx, injected))
+        figures.add(row, "server", stats.per(server_ns, injected, 1e3))
         for figure, value in zip(("p50", "p90", "p99", "max"), fidelity or []):
-            samples.add(row, figure, value)
+            figures.add(row, figure, value)
 
     def soak(self):
         program = self.clients["program"]
@@ -146,23 +139,19 @@ class Desktop:
 
     def run(self):
         options = self.options
-        rates = options.rates or RATES
-        load_start = proc.load_average()
+        rates = options.rates or options.description.rates
+        figures = Figures()
         self.launch()
         names = list(self.clients)
-        capacity = int(self.clients["baseline"].fact("move_times_capacity"))
+        self.capacity = capacity = int(self.clients["baseline"].fact("move_times_capacity"))
         # Warm every client up (fonts, caches, first-move paths) before measuring.
         for client in self.clients.values():
             n = client.live_snapshot()[0]
             injected, _ = self.inject(client, 1000, 500)
             client.settle(n + injected)
-        samples, cpu_per_round, self.shown = Samples(), {}, {}
-        for round_no in range(1, options.rounds + 1):
-            for rate in rates:
-                for name in rotated(names, round_no):
-                    self.measure(name, rate, round_no, samples, cpu_per_round, capacity)
-        load_end = proc.load_average()
-        add_ratios(samples, cpu_per_round, "cpu", "baseline", "ratio")
+        self.shown = {}
+        run_rounds(options.rounds, each_rate_then_client(rates, names), self.measure, figures)
+        figures.add_ratios("baseline")
         soak_line = self.soak() if options.soak else None
         peak = {name: proc.memory_kib(c.pid, "VmHWM") for name, c in self.clients.items()}
         first_paint = {name: float(c.fact("first_paint_ms")) for name, c in self.clients.items()}
@@ -171,39 +160,37 @@ class Desktop:
         for client in self.clients.values():
             client.stop()
 
-        print_heading("Whole-program benchmark: Xvfb 1280x1024", options, options.repo, load_start, load_end)
-        print(f"refresh rate of the screen as the program sees it: {self.clients['program'].fact('refresh_hz')} Hz")
+        lines = [f"refresh rate of the screen as the program sees it: {self.clients['program'].fact('refresh_hz')} Hz"]
         if self.note:
-            print(self.note)
-        print("Each cell: median (min-max) over the rounds.\n")
-        print_table([("rate", 6), ("client", 11), ("handled %", 20), ("sent Hz", 20), ("CPU us/move", 20),
-                     ("x bare Xlib", 18), ("ctx switches/move", 18), ("X server us/move", 18)],
-                    rate_rows(rates, names, lambda row: [
-                        samples.cell(row, "handled", 1), samples.cell(row, "sent", 0), samples.cell(row, "cpu", 1),
-                        samples.cell(row, "ratio", 2), samples.cell(row, "ctx", 2),
-                        samples.cell(row, "server", 1)]))
+            lines.append(self.note)
+        print_figures("Whole-program benchmark: Xvfb 1280x1024", options, figures, lines,
+                      [("rate", 6), ("client", 11), ("handled %", 20), ("sent Hz", 20), ("CPU us/move", 20),
+                       ("x bare Xlib", 18), ("ctx switches/move", 18), ("X server us/move", 18)],
+                      rate_rows(rates, names, lambda row: [
+                          figures.cell(row, "handled", 1), figures.cell(row, "sent", 0), figures.cell(row, "cpu", 1),
+                          figures.cell(row, "ratio", 2), figures.cell(row, "ctx", 2),
+                          figures.cell(row, "server", 1)]))
         print()
 
         def fidelity_cells(row):
             paints = "-"
             if row[1].startswith("program"):
-                paints = f"{samples.cell(row, 'paints', 0)} / {samples.cell(row, 'paints2', 0)}"
-            return [samples.cell(row, "p50", 1), samples.cell(row, "p90", 1), samples.cell(row, "p99", 1),
-                    samples.cell(row, "max", 1), paints, samples.cell(row, "lag", 1),
+                paints = f"{figures.cell(row, 'paints', 0)} / {figures.cell(row, 'paints2', 0)}"
+            return [figures.cell(row, "p50", 1), figures.cell(row, "p90", 1), figures.cell(row, "p99", 1),
+                    figures.cell(row, "max", 1), paints, figures.cell(row, "lag", 1),
                     " ".join(self.shown.get(row, [])) or "-"]
         print_table([("rate", 6), ("client", 11), ("fidelity p50 us", 19), ("p90 us", 21), ("p99 us", 23),
                      ("max us", 25), ("paints/s L1 / L2", 24), ("lag ms", 15), ("readouts", 0)],
                     rate_rows(rates, names, fidelity_cells))
-        print_notes(NOTES)
         print("\n" + f"{'':<28}" + "".join(f" {name:>10}" for name in names))
         print(f"{'peak RSS (VmHWM, KiB)':<28}" + "".join(f" {peak[name]:>10d}" for name in names))
         print(f"{'start to first paint (ms)':<28}" + "".join(f" {first_paint[name]:>10.1f}" for name in names))
-        print(f"(each client keeps the times of its last {capacity} handled moves: {capacity * 8 // 1024} KiB, "
-              "resident from the start and\n included in peak RSS; the soak measures growth beyond it)")
+        print(f"(peak RSS includes the {capacity * 8 // 1024} KiB of move times each client keeps)")
         if soak_line:
             print("\n" + soak_line)
         for name, code in codes.items():
             print(f"{name} closed through WM_DELETE_WINDOW: exit code {code}")
+        print_notes(LEGEND)
 
 
 def run(options, work, name):

@@ -1,12 +1,8 @@
-"""The benchmark driver's pure parts: median and range, percentiles, ratios,
-an injector's result line, the /proc fields it sums over threads, the
-rotation of clients over rounds, and the ping recorder: the Wayland messages
-it reads, its log, and what it passes through."""
+"""The benchmark driver's pure parts: median and range, ratios, an injector's
+result line, the /proc fields it sums over threads, the Wayland messages a
+relay reads, the rotation of clients over rounds, and the round loop."""
 import os
-import socket
-import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
@@ -16,9 +12,9 @@ sys.path.insert(0, BENCH)
 
 from driver import proc, stats  # noqa: E402
 from driver.injector import parse_result_line  # noqa: E402
-from driver.ping_recorder import parse_log_line, read_log, reply_times, time_without_pointer  # noqa: E402
-from driver.table import Samples, add_ratios, rotated  # noqa: E402
-from driver.wayland_wire import MessageReader, PingWatch, message  # noqa: E402
+from driver.rounds import Figures, each_rate_then_client, run_rounds  # noqa: E402
+from driver.table import rotated  # noqa: E402
+from driver.wayland_wire import MessageReader, message  # noqa: E402
 
 
 class MedianAndRange(unittest.TestCase):
@@ -46,23 +42,6 @@ class MedianAndRange(unittest.TestCase):
                 self.assertEqual(stats.cell(values, digits), expected)
 
 
-class Percentiles(unittest.TestCase):
-    def test_cases(self):
-        hundred = list(range(100, 0, -1))  # 1..100, reversed
-        cases = [
-            ("one value", [4.5], 99, 4.5),
-            ("median of an odd count", [3, 1, 2], 50, 2),
-            ("median of an even count: the lower middle", [4, 1, 3, 2], 50, 2),
-            ("p99 of 100 values: the 99th", hundred, 99, 99),
-            ("p99 of 10 values: the highest", list(range(10)), 99, 9),
-            ("p100: the highest", [2, 9, 5], 100, 9),
-            ("p0: the lowest", [2, 9, 5], 0, 2),
-        ]
-        for name, values, p, expected in cases:
-            with self.subTest(name):
-                self.assertEqual(stats.percentile(values, p), expected)
-
-
 class Ratios(unittest.TestCase):
     def test_ratio(self):
         cases = [
@@ -85,22 +64,16 @@ class Ratios(unittest.TestCase):
                 self.assertEqual(stats.per(total, count, scale), expected)
 
     def test_ratios_pair_clients_of_the_same_round_and_rate(self):
-        per_round = {(1, 1000, "program"): 6.0, (1, 1000, "baseline"): 2.0,
-                     (2, 1000, "program"): 8.0, (2, 1000, "baseline"): 2.0,
-                     (1, 8000, "program"): 5.0}  # no baseline at 8 kHz: no ratio
-        samples = Samples()
-        add_ratios(samples, per_round, "cpu", "baseline", "ratio")
-        self.assertEqual(sorted(samples.values((1000, "program"), "ratio")), [3.0, 4.0])
-        self.assertEqual(samples.values((1000, "baseline"), "ratio"), [1.0, 1.0])
-        self.assertEqual(samples.values((8000, "program"), "ratio"), [])
-
-    def test_differences_to_the_base_client(self):
-        per_round = {(1, 8000, "program"): 9.5, (1, 8000, "baseline"): 2.0,
-                     (2, 8000, "program"): 1.0, (2, 8000, "baseline"): 3.0}
-        samples = Samples()
-        add_ratios(samples, per_round, "p99", "baseline", "p99 - bare", stats.difference)
-        self.assertEqual(sorted(samples.values((8000, "program"), "p99 - bare")), [-2.0, 7.5])
-        self.assertEqual(samples.values((8000, "baseline"), "p99 - bare"), [0.0, 0.0])
+        figures = Figures()
+        for round_no, row, value in [(1, (1000, "program"), 6.0), (1, (1000, "baseline"), 2.0),
+                                     (2, (1000, "program"), 8.0), (2, (1000, "baseline"), 2.0),
+                                     (1, (8000, "program"), 5.0)]:  # no baseline at 8 kHz: no ratio
+            figures.add_cpu(round_no, row, value)
+        figures.add_ratios("baseline")
+        self.assertEqual(sorted(figures.samples.values((1000, "program"), "ratio")), [3.0, 4.0])
+        self.assertEqual(figures.samples.values((1000, "baseline"), "ratio"), [1.0, 1.0])
+        self.assertEqual(figures.samples.values((8000, "program"), "ratio"), [])
+        self.assertEqual(sorted(figures.samples.values((1000, "program"), "cpu")), [6.0, 8.0])
 
 
 class InjectorResultLine(unittest.TestCase):
@@ -189,15 +162,6 @@ class ProcFields(unittest.TestCase):
         self.assertIsNotNone(proc.memory_kib(os.getpid(), "VmHWM"))
 
 
-# A client's messages that bring its xdg_wm_base and pointer into being: the
-# registry (2) from the display (1), binds of the compositor (3), xdg_wm_base
-# (4) and the seat (5), and the seat's pointer (6).
-REGISTRY, COMPOSITOR, WM_BASE, SEAT, POINTER = 2, 3, 4, 5, 6
-SETUP = [message(1, 1, REGISTRY), message(REGISTRY, 0, 1, "wl_compositor", 5, COMPOSITOR),
-         message(REGISTRY, 0, 7, "xdg_wm_base", 4, WM_BASE), message(REGISTRY, 0, 9, "wl_seat", 7, SEAT),
-         message(SEAT, 0, POINTER)]
-
-
 class WaylandMessages(unittest.TestCase):
     def test_messages_come_whole_whatever_the_reads(self):
         first, second = message(4, 3, 77), message(9, 2, "surface", 12)
@@ -220,158 +184,6 @@ class WaylandMessages(unittest.TestCase):
         with self.assertRaises(ValueError):
             MessageReader().feed(message(4, 3)[:4] + (4 << 16 | 3).to_bytes(4, sys.byteorder))
 
-    def test_pings_and_pongs(self):
-        delete_wm_base = ("server", message(1, 1, WM_BASE))  # wl_display.delete_id
-        cases = [
-            ("a ping and its pong", [("server", message(WM_BASE, 0, 31)), ("client", message(WM_BASE, 3, 31))],
-             [("ping", 31), ("pong", 31)]),
-            ("the pointer's leave and enter",
-             [("server", message(POINTER, 1, 40, 99)), ("server", message(POINTER, 0, 41, 99, 10, 20))],
-             [("leave", 40), ("enter", 41)]),
-            ("the pointer's motion is neither", [("server", message(POINTER, 2, 1000, 10, 20))], [None]),
-            ("the seat's keyboard is no pointer",
-             [("client", message(SEAT, 1, 12)), ("server", message(12, 1, 40, 99))], [None, None]),
-            ("opcode 0 of another bound object is no ping", [("server", message(COMPOSITOR, 0, 31))], [None]),
-            ("another request of xdg_wm_base is no pong",
-             [("client", message(WM_BASE, 2, 20, 21))], [None]),
-            ("a bind on an object that is not a registry binds nothing",
-             [("client", message(COMPOSITOR, 0, 1, "xdg_wm_base", 4, 9)), ("server", message(9, 0, 5))],
-             [None, None]),
-            ("a second registry (a decoration library's) is followed too",
-             [("client", message(1, 1, 10)), ("client", message(10, 0, 7, "xdg_wm_base", 4, 11)),
-              ("server", message(11, 0, 8))], [None, None, ("ping", 8)]),
-            ("xdg_wm_base destroyed", [("client", message(WM_BASE, 0)), ("server", message(WM_BASE, 0, 3))],
-             [None, None]),
-            ("an id the compositor deleted may be any object's again",
-             [delete_wm_base, ("server", message(WM_BASE, 0, 3))], [None, None]),
-            ("a pointer id deleted likewise",
-             [("server", message(1, 1, POINTER)), ("server", message(POINTER, 1, 40, 99))], [None, None]),
-        ]
-        for name, conversation, expected in cases:
-            with self.subTest(name):
-                watch = PingWatch()
-                for data in SETUP:
-                    watch.from_client(*MessageReader().feed(data)[0])
-                got = []
-                for side, data in conversation:
-                    (parsed,) = MessageReader().feed(data)
-                    got.append((watch.from_server if side == "server" else watch.from_client)(*parsed))
-                self.assertEqual(got, expected)
-
-
-class PingLog(unittest.TestCase):
-    def test_lines(self):
-        self.assertEqual(parse_log_line("ping 2 1000 31\n"), ("ping", 2, 1000, 31))
-        self.assertEqual(parse_log_line("leave 2 1000 31"), ("leave", 2, 1000, 31))
-        for bad in ["pong 2 1000", "ack 2 1000 31", ""]:
-            with self.subTest(bad), self.assertRaises(ValueError):
-                parse_log_line(bad)
-
-    def test_a_last_line_still_being_written_waits(self):
-        with tempfile.NamedTemporaryFile("w", suffix=".log") as log:
-            log.write("ping 1 1000 5\npong 1 30")
-            log.flush()
-            self.assertEqual(read_log(log.name), [("ping", 1, 1000, 5)])
-
-    def test_reply_times(self):
-        ms = 1_000_000
-        cases = [
-            ("answered", [("ping", 1, 10 * ms, 5), ("pong", 1, 12 * ms, 5)], (0, 100 * ms), ([2.0], 0)),
-            ("not answered", [("ping", 1, 10 * ms, 5)], (0, 100 * ms), ([], 1)),
-            ("a pong of no ping", [("pong", 1, 12 * ms, 5)], (0, 100 * ms), ([], 0)),
-            ("sent before the stream, answered in it", [("ping", 1, 10 * ms, 5), ("pong", 1, 30 * ms, 5)],
-             (20 * ms, 100 * ms), ([], 0)),
-            ("sent in the stream, answered after it", [("ping", 1, 90 * ms, 5), ("pong", 1, 130 * ms, 5)],
-             (20 * ms, 100 * ms), ([40.0], 0)),
-            ("the same serial on two connections",
-             [("ping", 1, 10 * ms, 5), ("ping", 2, 11 * ms, 5), ("pong", 2, 12 * ms, 5), ("pong", 1, 20 * ms, 5)],
-             (0, 100 * ms), ([10.0, 1.0], 0)),
-            ("a serial again on one connection: the oldest answered first",
-             [("ping", 1, 10 * ms, 5), ("ping", 1, 11 * ms, 5), ("pong", 1, 14 * ms, 5)],
-             (0, 100 * ms), ([4.0], 1)),
-            ("an enter of the ping's serial answers nothing",
-             [("ping", 1, 10 * ms, 5), ("enter", 1, 12 * ms, 5)], (0, 100 * ms), ([], 1)),
-        ]
-        for name, records, (start, end), expected in cases:
-            with self.subTest(name):
-                self.assertEqual(reply_times(records, start, end), expected)
-
-    def test_time_without_the_pointer(self):
-        ms = 1_000_000
-        window = (100 * ms, 200 * ms)
-        cases = [
-            ("never taken", [("ping", 1, 110 * ms, 5), ("pong", 1, 111 * ms, 5)], (0, 0.0)),
-            ("taken and given back", [("leave", 1, 120 * ms, 5), ("enter", 1, 150 * ms, 6)], (1, 30.0)),
-            ("a leave per pointer object counts once",
-             [("leave", 1, 120 * ms, 5), ("leave", 1, 120 * ms, 5), ("enter", 1, 130 * ms, 6),
-              ("enter", 1, 130 * ms, 6)], (1, 10.0)),
-            ("twice", [("leave", 1, 110 * ms, 5), ("enter", 1, 115 * ms, 6), ("leave", 1, 180 * ms, 7),
-                       ("enter", 1, 190 * ms, 8)], (2, 15.0)),
-            ("taken before the stream: only the time in it",
-             [("leave", 1, 50 * ms, 5), ("enter", 1, 120 * ms, 6)], (0, 20.0)),
-            ("not given back by the end", [("leave", 1, 170 * ms, 5)], (1, 30.0)),
-            ("given back after the end", [("leave", 1, 170 * ms, 5), ("enter", 1, 260 * ms, 6)], (1, 30.0)),
-            ("before the stream, and back before it", [("leave", 1, 10 * ms, 5), ("enter", 1, 20 * ms, 6)], (0, 0.0)),
-            ("connections apart", [("leave", 1, 120 * ms, 5), ("leave", 2, 130 * ms, 5), ("enter", 2, 140 * ms, 6),
-                                   ("enter", 1, 160 * ms, 6)], (2, 50.0)),
-        ]
-        for name, records, expected in cases:
-            with self.subTest(name):
-                self.assertEqual(time_without_pointer(records, *window), expected)
-
-
-class PingRecorder(unittest.TestCase):
-    """The recorder between a stand-in compositor and a client: every byte
-    and file descriptor passed on both ways, and the ping and pong logged."""
-
-    def test_passes_everything_and_logs_the_ping(self):
-        with tempfile.TemporaryDirectory() as work:
-            compositor = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            compositor.bind(f"{work}/compositor")
-            compositor.listen(1)
-            recorder = subprocess.Popen([sys.executable, "-B", "-m", "driver.ping_recorder", f"{work}/recorder",
-                                         f"{work}/compositor", f"{work}/pings.log"], cwd=BENCH)
-            try:
-                deadline = time.monotonic() + 10
-                while not os.path.exists(f"{work}/recorder") and time.monotonic() < deadline:
-                    time.sleep(0.01)
-                client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-                client.connect(f"{work}/recorder")
-                served, _ = compositor.accept()
-                for conn in (client, served):
-                    conn.settimeout(10)
-
-                shared = os.memfd_create("pool")
-                os.write(shared, b"pixels")
-                requests = b"".join(SETUP)
-                socket.send_fds(client, [requests], [shared])
-                got, fds = b"", []
-                while len(got) < len(requests):
-                    data, more, _, _ = socket.recv_fds(served, 4096, 4)
-                    got, fds = got + data, fds + more
-                self.assertEqual(got, requests)
-                self.assertEqual(len(fds), 1)
-                self.assertEqual(os.pread(fds[0], 6, 0), b"pixels")  # the same file, passed on
-                for fd in [shared, *fds]:
-                    os.close(fd)
-
-                served.sendall(message(WM_BASE, 0, 31))
-                self.assertEqual(client.recv(64), message(WM_BASE, 0, 31))
-                client.sendall(message(WM_BASE, 3, 31))
-                self.assertEqual(served.recv(64), message(WM_BASE, 3, 31))
-                deadline = time.monotonic() + 10
-                while len(read_log(f"{work}/pings.log")) < 2 and time.monotonic() < deadline:
-                    time.sleep(0.01)
-                (ping, pong) = read_log(f"{work}/pings.log")
-                self.assertEqual((ping[0], ping[3], pong[0], pong[3]), ("ping", 31, "pong", 31))
-                self.assertLessEqual(ping[2], pong[2])
-                client.close()
-                served.close()
-            finally:
-                recorder.kill()
-                recorder.wait()
-                compositor.close()
-
 
 class Rotation(unittest.TestCase):
     def test_cases(self):
@@ -380,6 +192,14 @@ class Rotation(unittest.TestCase):
         for round_no, expected in cases:
             with self.subTest(round=round_no):
                 self.assertEqual(rotated(clients, round_no), expected)
+
+    def test_the_round_loop_measures_every_rate_then_the_turned_clients(self):
+        measured = []
+        figures = run_rounds(2, each_rate_then_client([125, 8000], ["a", "b"]),
+                             lambda round_no, step, figures: measured.append((round_no, *step)))
+        self.assertEqual(measured, [(1, 125, "a"), (1, 125, "b"), (1, 8000, "a"), (1, 8000, "b"),
+                                    (2, 125, "b"), (2, 125, "a"), (2, 8000, "b"), (2, 8000, "a")])
+        self.assertIsNotNone(figures.load_end)
 
 
 if __name__ == "__main__":

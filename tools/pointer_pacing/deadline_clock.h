@@ -1,6 +1,7 @@
 // The clock the injectors pace their motions by. Every deadline is absolute,
-// counted from one start on CLOCK_MONOTONIC, so that a late wake-up delays one
-// motion and not every one after it.
+// counted from one start on CLOCK_MONOTONIC (in win32-bench.exe on Windows, the
+// performance counter), so that a late wake-up delays one motion and not every
+// one after it.
 #pragma once
 
 #include <cstdint>

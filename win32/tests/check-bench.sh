@@ -4,7 +4,7 @@
 # the bare window handled moves sent with SendInput, that the shipped
 # program's CPU time was read, and that every window closed with exit code 0
 # (win32-bench's own exit code). Its figures are not judged: on a shared
-# machine they are noise, and bench/win32-bench-wine.sh is for them.
+# machine they are noise, and under Wine bench/drive.py wine measures.
 #   check-bench.sh BENCH_EXE PREFIX WINE WINESERVER LOG
 set -euo pipefail
 bench=$1 prefix=$2 wine=$3 wineserver=$4 log=$5

@@ -1,13 +1,13 @@
-#!/usr/bin/env python3
-"""Where the program's instructions go per handled move on a headless sway
-(or kwin): the program runs under callgrind (every thread), takes a warm-up
-stream, then its counters are zeroed, a measured stream goes in, and they are
-dumped. Prints instructions per handled move all in, without the paced
-repaints, per repaint, per wake-up of the event loop, and for the functions
-named on the command line (inclusive), with the load average. Figures, not a
-test: compare runs made side by side.
+"""callgrind as a mode of the driver: where the program's instructions go
+per handled move on a headless sway (or kwin). The program runs under
+callgrind (every thread), takes a warm-up stream, then its counters are
+zeroed, a measured stream goes in, and they are dumped. Prints instructions
+per handled move all in, without the paced repaints, per repaint, per wake-up
+of the event loop, and for the functions named on the command line
+(inclusive), with the load average. Figures, not a test: compare runs made
+side by side.
 
-  bench/callgrind-moves.py [--desktop sway|kwin] [--program window|counting]
+  bench/drive.py callgrind [--desktop sway|kwin] [--program window|counting]
                            [--platform mouse-rate-wayland] [--rate 1000]
                            [--count 2000] [--warm-up 500] [--keep DIR]
                            [--wayland-events] [FUNCTION ...]
@@ -32,14 +32,14 @@ import sys
 import tempfile
 import time
 
-REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(REPO, "bench"))
+from . import proc, wayland
+from .callgrind import matching, read_dump
+from .clients import ReportClient, wait_for
+from .desktops import DESKTOPS
+from .injector import Injector
 
-from driver import proc, wayland  # noqa: E402
-from driver.callgrind import matching, read_dump  # noqa: E402
-from driver.clients import ReportClient, wait_for  # noqa: E402
-from driver.desktops import DESKTOPS  # noqa: E402
-from driver.injector import Injector  # noqa: E402
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DRIVER = os.path.join(REPO, "bench", "drive.py")
 
 TITLE = "mouse update rate"
 HANDLER = "TForm::HoverMove"
@@ -55,7 +55,7 @@ DEFAULT_FUNCTIONS = [HANDLER, REPAINT, "wayland_platform::Connection::ReadSocket
 
 
 def parse_options(argv):
-    parser = argparse.ArgumentParser(prog="bench/callgrind-moves.py", description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(prog="bench/drive.py callgrind", description=__doc__.split("\n\n")[0])
     parser.add_argument("--build-dir", default=os.path.join(REPO, "build/dev"))
     parser.add_argument("--desktop", choices=["sway", "kwin"], default="sway")
     parser.add_argument("--program", choices=["window", "counting"],
@@ -155,7 +155,7 @@ def inside(options):
     try:
         if options.desktop == "sway":
             if not wait_for(120, lambda: client_area() is not None):
-                raise SystemExit("callgrind-moves: the window did not appear")
+                raise SystemExit("drive callgrind: the window did not appear")
             time.sleep(3)  # placed, painted, settled
             x, y, width, height = client_area()
             # A bare strip of the client area below the controls, as the benchmark's.
@@ -221,18 +221,15 @@ def inside(options):
     shutil.rmtree(work, ignore_errors=True)
 
 
-def main(argv):
+def main(argv, build):
+    """Runs the mode; `build(preset, build_dir, targets)` builds what it needs."""
     options = parse_options(argv)
     if options.inside:
         inside(options)
         return 0
     program = "mouse-update-rate" if options.program == "window" else "mouse-update-rate-counting"
     injector = os.path.basename(wayland.COMPOSITORS[options.desktop].injector)
-    subprocess.run(["cmake", "--build", options.build_dir, "-j2", "--target", program, injector],
-                   check=True, stdout=subprocess.DEVNULL)
+    build("dev", options.build_dir, [program, injector])
+    sys.stdout.flush()
     harness = DESKTOPS[options.desktop].harness(REPO, options.build_dir)
-    return subprocess.run([*harness, sys.executable, os.path.abspath(__file__), "--inside", *argv]).returncode
-
-
-if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    return subprocess.run([*harness, sys.executable, DRIVER, "callgrind", "--inside", *argv]).returncode
