@@ -120,7 +120,7 @@ socket=wayland-kwin
 env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$runtime" \
   XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
   XDG_DATA_HOME="$work/data" XDG_DATA_DIRS="${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
-  DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" KWIN_COMPOSE=${KWIN_TEST_COMPOSE:-Q} \
+  DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" KWIN_COMPOSE=Q \
   "$work/bin/kwin_wayland" --virtual --width "$width" --height "$height" --scale "$scale" --socket "$socket" \
   --no-lockscreen --no-global-shortcuts --no-kactivities >"$work/kwin.log" 2>&1 &
 kwin_pid=$!

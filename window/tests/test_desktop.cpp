@@ -234,7 +234,9 @@ class KwinDesktop : public TestDesktop
 public:
     const char* Name() const override { return "kwin"; }
 
-    // The surface's rectangle, rounded where kwin placed it at a fractional point.
+    // The surface's rectangle, rounded: kwin 6 has a surface's logical size
+    // as its buffer's device pixels over the scale (545 / 1.5 = 363.33 for a
+    // window of 363 logical pixels), and places it at fractional points.
     std::optional<QRect> ClientArea(const QString& title) override
     {
         const std::optional<QRectF> surface = Surface(title);
@@ -301,21 +303,25 @@ public:
 
     bool SetOutputScale(int) override { return false; }
 
-    // kwin places a window where it likes, at a fractional logical point too:
-    // the test moves it, frame and all, onto the next multiple of 4.
+    // kwin places a window where it likes, at a fractional logical point too
+    // (kwin 6 keeps a window's edges on device pixels, as they fall): the
+    // test moves it, frame and all, onto the next multiple of 4. kwin's
+    // figures carry float error: within a hundredth counts as on the point.
     bool AlignOnDevicePixels(const QString& title) override
     {
+        constexpr double Slack = 0.01;
         for (int attempt = 0; attempt < 3; ++attempt) {
             const std::optional<QRectF> surface = Surface(title);
             if (!surface)
                 return false;
             const QPointF corner = surface->topLeft();
-            const QPointF aligned(std::ceil(corner.x() / 4) * 4, std::ceil(corner.y() / 4) * 4);
-            if (aligned == corner)
+            const QPointF aligned(std::ceil((corner.x() - Slack) / 4) * 4, std::ceil((corner.y() - Slack) / 4) * 4);
+            const QPointF offset = aligned - corner;
+            if (std::abs(offset.x()) < Slack && std::abs(offset.y()) < Slack)
                 return true;
             qInfo("kwin has the window's surface at %g,%g %g x %g; moved to %g,%g", corner.x(), corner.y(),
                   surface->width(), surface->height(), aligned.x(), aligned.y());
-            if (!scripting_.Move(title, aligned - corner))
+            if (!scripting_.Move(title, offset))
                 return false;
         }
         return false;
