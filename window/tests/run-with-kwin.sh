@@ -10,23 +10,43 @@
 # and the file its output goes to (what kwin scripts print lands there), for
 # benchmarks.
 #
-#   run-with-kwin.sh [--fake-input EXECUTABLE]... COMMAND [ARGUMENTS...]
+#   run-with-kwin.sh [--scale SCALE] [--size WIDTHxHEIGHT] [--screenshots]
+#                    [--fake-input EXECUTABLE]... COMMAND [ARGUMENTS...]
+#
+# --scale gives the output that scale (fractional too), --size its size in
+# logical pixels (1280x1024 unless given): kwin's virtual backend takes the
+# size as the output's logical one and makes its mode the size times the
+# scale.
 #
 # kwin offers its fake-input protocol only to the executables that a desktop
 # entry names with org_kde_kwin_fake_input among its X-KDE-Wayland-Interfaces:
 # the harness writes one such entry for COMMAND and one for each --fake-input,
-# in kwin's own data folder, with a menu that makes KService list them.
+# in kwin's own data folder, with a menu that makes KService list them. With
+# --screenshots the entries also name kwin's screenshot interface
+# (org.kde.KWin.ScreenShot2) among their X-KDE-DBUS-Restricted-Interfaces,
+# which kwin serves only to the executables so named.
 #
 # Run as root, kwin gives its main thread real-time priority (SCHED_RR), as it
 # does wherever it is allowed to.
 set -euo pipefail
 
 granted=()
-while [[ ${1-} == --fake-input ]]; do
-  granted+=("$2")
-  shift 2
+scale=1
+size=1280x1024
+restricted_dbus=
+usage="usage: run-with-kwin.sh [--scale SCALE] [--size WIDTHxHEIGHT] [--screenshots] [--fake-input EXECUTABLE]... COMMAND [ARGUMENTS...]"
+while (($#)); do
+  case $1 in
+    --fake-input) granted+=("$2"); shift 2 ;;
+    --scale) scale=$2; shift 2 ;;
+    --size) size=$2; shift 2 ;;
+    --screenshots) restricted_dbus=org.kde.KWin.ScreenShot2; shift ;;
+    *) break ;;
+  esac
 done
-(($#)) || { echo "usage: run-with-kwin.sh [--fake-input EXECUTABLE]... COMMAND [ARGUMENTS...]" >&2; exit 2; }
+(($#)) || { echo "$usage" >&2; exit 2; }
+[[ $size =~ ^([0-9]+)x([0-9]+)$ ]] || { echo "$usage" >&2; exit 2; }
+width=${BASH_REMATCH[1]} height=${BASH_REMATCH[2]}
 granted+=("$1")
 
 source "$(dirname "${BASH_SOURCE[0]}")/server_harness.sh"
@@ -62,8 +82,26 @@ Name=$(basename -- "$path")
 NoDisplay=true
 Exec=$path
 X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
+X-KDE-DBUS-Restricted-Interfaces=$restricted_dbus
 ENTRY
 done
+
+# kwin 6 takes each output's scale from its own output configuration, which
+# it makes on its first start from the output's physical size (scale 1 for
+# the virtual output, whatever --scale said): the harness writes one with the
+# output's mode and scale. kwin 5.27 reads no such file and keeps --scale.
+mode=$(awk -v w="$width" -v h="$height" -v s="$scale" \
+  'BEGIN { if (w * s != int(w * s) || h * s != int(h * s)) exit 1; printf "%d %d", w * s, h * s }') ||
+  die "the output of $size logical pixels at scale $scale has no whole mode"
+read -r mode_width mode_height <<<"$mode"
+cat >"$work/config/kwinoutputconfig.json" <<CONFIG
+[
+  {"name": "outputs", "data": [{"connectorName": "Virtual-0", "scale": $scale,
+    "mode": {"width": $mode_width, "height": $mode_height, "refreshRate": 60000}}]},
+  {"name": "setups", "data": [{"lidClosed": false, "outputs": [
+    {"enabled": true, "outputIndex": 0, "position": {"x": 0, "y": 0}, "priority": 0}]}]}
+]
+CONFIG
 
 dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" >"$work/bus.log" 2>&1 &
 bus_pid=$!
@@ -83,7 +121,7 @@ env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$runtime" \
   XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
   XDG_DATA_HOME="$work/data" XDG_DATA_DIRS="${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
   DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" KWIN_COMPOSE=Q \
-  "$work/bin/kwin_wayland" --virtual --width 1280 --height 1024 --socket "$socket" \
+  "$work/bin/kwin_wayland" --virtual --width "$width" --height "$height" --scale "$scale" --socket "$socket" \
   --no-lockscreen --no-global-shortcuts --no-kactivities >"$work/kwin.log" 2>&1 &
 kwin_pid=$!
 server_pids+=("$kwin_pid")

@@ -1,9 +1,11 @@
-// The output scales the HiDPI tests run through on sway (run-with-sway.sh
-// --scale 2 --mode 1200x960): 2, and the fractional 1.5 and 1.25 where the
-// compositor offers them to the window (wp_fractional_scale_v1 with
-// wp_viewporter). A test sets each on sway's output in turn, so the window
-// also follows a change of scale, and keeps the window's corner on a device
-// pixel, where the compositor shows a buffer of the scaled size as it is.
+// The output scales the HiDPI tests run through: 2, and the fractional 1.5
+// and 1.25 where the compositor offers them to the window
+// (wp_fractional_scale_v1 with wp_viewporter). On sway (run-with-sway.sh
+// --scale 2 --mode 1200x960) a test sets each on the output in turn, so the
+// window also follows a change of scale; on kwin the harness gives the output
+// one of them (run-with-kwin.sh --scale), and the test runs that one. It
+// keeps the window's corner on a device pixel, where the compositor shows a
+// buffer of the scaled size as it is.
 #pragma once
 
 #include <QByteArray>
@@ -14,7 +16,6 @@
 
 #include <cmath>
 
-#include "sway_tree.h"
 
 namespace scale_cases {
 
@@ -59,35 +60,6 @@ inline QRect Scaled(QRect rect, int units)
     const int top = Scaled(rect.top(), units);
     return {left, top, Scaled(rect.left() + rect.width(), units) - left,
             Scaled(rect.top() + rect.height(), units) - top};
-}
-
-// Sets sway's output to `units`; false when sway refused.
-inline bool SetOutputScale(int units)
-{
-    const QList<SwayOutput> outputs = SwayOutputs();
-    return !outputs.isEmpty() &&
-           SwayCommand(QStringLiteral("output %1 scale %2").arg(outputs.first().name).arg(Ratio(units)));
-}
-
-// Moves the window titled `title` until its client area's corner is on a
-// multiple of 4 logical pixels, a whole device pixel at each scale of the
-// table; false when it cannot.
-inline bool AlignOnDevicePixels(const QString& title)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::optional<SwayWindow> window =
-            FindSwayWindow([&title](const SwayWindow& window) { return window.title == title; });
-        if (!window)
-            return false;
-        const int right = (4 - window->clientArea.x() % 4) % 4;
-        const int down = (4 - window->clientArea.y() % 4) % 4;
-        if (right == 0 && down == 0)
-            return true;
-        if (!SwayCommand(QStringLiteral("[con_id=%1] move right %2 px").arg(window->id).arg(right)) ||
-            !SwayCommand(QStringLiteral("[con_id=%1] move down %2 px").arg(window->id).arg(down)))
-            return false;
-    }
-    return false;
 }
 
 }  // namespace scale_cases

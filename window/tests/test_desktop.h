@@ -1,7 +1,8 @@
 // The desktop a test's window is shown on, as the test sees it from outside
-// the window: a private Xvfb (run-with-xvfb.sh) with XTest input, or a
-// private headless sway (run-with-sway.sh) with its virtual pointer. The
-// tests that hold for both ask for the desktop they run on and stay the same.
+// the window: a private Xvfb (run-with-xvfb.sh) with XTest input, a private
+// headless sway (run-with-sway.sh) with its virtual pointer, or a private
+// headless kwin (run-with-kwin.sh) with its fake input. The tests that hold
+// for each ask for the desktop they run on and stay the same.
 #pragma once
 
 #include <QImage>
@@ -15,8 +16,9 @@
 class TestDesktop
 {
 public:
-    // sway when the harness started one (SWAYSOCK), else the X server that
-    // DISPLAY names; nothing, with the reason in `whyNot`, when neither is there.
+    // sway or kwin when the harness started one (SWAYSOCK, KWIN_LOG), else
+    // the X server that DISPLAY names; nothing, with the reason in `whyNot`,
+    // when none is there.
     static std::unique_ptr<TestDesktop> Open(QString& whyNot);
     virtual ~TestDesktop() = default;
 
@@ -37,6 +39,17 @@ public:
     // area's corner falls on a device pixel and the output's mode is its
     // logical size times its scale.
     virtual QImage Screenshot(QRect area) = 0;
+    // Why Screenshot gives nothing on this desktop; empty where it gives images.
+    virtual QString WhyNoScreenshots() = 0;
+    // The scale of the screen's (first) output, in 120ths; 120 on an X server.
+    virtual int OutputScale() = 0;
+    // Gives that output the scale `units`; false where the desktop cannot
+    // (kwin's harness gives its output a scale at the start, an X server has none).
+    virtual bool SetOutputScale(int units) = 0;
+    // Moves the window titled `title` until its client area's corner is on a
+    // multiple of 4 logical pixels, a whole device pixel at 2, 1.5 and 1.25;
+    // false when it cannot.
+    virtual bool AlignOnDevicePixels(const QString& title) = 0;
     // Whether the compositor offers the window the Wayland global `interface`
     // (as the window sees it: through a proxy that hides some, where one runs).
     // An X server offers none.

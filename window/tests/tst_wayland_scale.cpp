@@ -1,14 +1,16 @@
-// The window on a scaled Wayland output (run-with-sway.sh --scale 2 --mode
-// 1200x960), at each scale of a table: 2, and 1.5 and 1.25 where the
-// compositor offers fractional scales (wp_fractional_scale_v1 with
-// wp_viewporter), which the test sets on sway's output as it goes, so that
-// the window also follows a change of scale. At each, the window keeps its
+// The window on a scaled Wayland output, at each scale of a table: 2, and
+// 1.5 and 1.25 where the compositor offers fractional scales
+// (wp_fractional_scale_v1 with wp_viewporter). On sway (run-with-sway.sh
+// --scale 2 --mode 1200x960) the test sets each on the output as it goes, so
+// that the window also follows a change of scale; on kwin (run-with-kwin.sh
+// --scale S --screenshots) it runs the row of the scale the harness gave
+// the output. At each, the window keeps its
 // size in logical pixels, its buffer has the logical size times the scale,
 // rounded, and the compositor shows the window's own drawing at that scale,
 // device pixel for device pixel: not drawn at another scale and resized by
 // the compositor. The error box too. A move at a logical point reaches the
-// control under it at that point. Read on the compositor's own output
-// through grim.
+// control under it at that point. Read on the compositor's own output:
+// through grim on sway, through kwin's screenshot interface on kwin.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBackingStore>
@@ -27,12 +29,12 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "counting_counter.h"
 #include "scale_cases.h"
 #include "form_layout.h"
 #include "move_meter.h"
-#include "sway_tree.h"
 #include "tapplication.h"
 #include "tcontrol.h"
 #include "test_desktop.h"
@@ -129,10 +131,10 @@ private slots:
     void theErrorBoxIsDrawnAtTheScale();
 
 private:
-    // The column "scale" (in 120ths), a row for each of the table's scales.
-    static void AddScaleRows(const char* suffix = "");
-    // Sets the row's scale on sway's output and waits until the window draws
-    // at it, where sway shows it.
+    // The column "scale" (in 120ths), a row for each scale the run takes.
+    void AddScaleRows();
+    // Sets the row's scale on the output and waits until the window draws
+    // at it, where the compositor shows it.
     void UseScale(int units);
     // What the compositor shows of `area`, in device pixels.
     QImage Screenshot(QRect area) { return desktop_->Screenshot(area); }
@@ -142,6 +144,10 @@ private:
     TForm1* form_ = nullptr;  // the application's
     bool fractionalOffered_ = false;
     int outputScale_ = StartUnits;
+    QString whyNoScreenshots_;  // empty where the desktop gives screenshots
+    // The table's scales the compositor takes: all on sway, which changes its
+    // output's scale as the test asks; on kwin, the output's own.
+    std::vector<ScaleCase> scales_;
 };
 
 void TestWaylandScale::initTestCase()
@@ -149,12 +155,22 @@ void TestWaylandScale::initTestCase()
     QString whyNot;
     desktop_ = TestDesktop::Open(whyNot);
     QVERIFY2(desktop_ != nullptr, qPrintable(whyNot));
-    QVERIFY2(qstrcmp(desktop_->Name(), "sway") == 0,
-             "needs sway with a scaled output (run-with-sway.sh --scale 2 --mode 1200x960)");
     fractionalOffered_ = desktop_->Offers("wp_fractional_scale_manager_v1") && desktop_->Offers("wp_viewporter");
-    const QList<SwayOutput> outputs = SwayOutputs();
-    QVERIFY(!outputs.isEmpty());
-    QCOMPARE(outputs.first().scale, Ratio(outputScale_));
+    whyNoScreenshots_ = desktop_->WhyNoScreenshots();
+    if (qstrcmp(desktop_->Name(), "sway") == 0) {
+        QCOMPARE(desktop_->OutputScale(), outputScale_);
+        scales_.assign(std::begin(Scales), std::end(Scales));
+    } else {
+        QVERIFY2(qstrcmp(desktop_->Name(), "kwin") == 0,
+                 "needs sway with a scaled output (run-with-sway.sh --scale 2 --mode 1200x960) or kwin with one "
+                 "(run-with-kwin.sh --scale 1.5 --screenshots)");
+        outputScale_ = desktop_->OutputScale();
+        for (const ScaleCase& scale : Scales)
+            if (scale.units == outputScale_)
+                scales_.push_back(scale);
+        QVERIFY2(!scales_.empty(), qPrintable(QStringLiteral("kwin's output has the scale %1, none of the table's")
+                                                  .arg(Ratio(outputScale_))));
+    }
     // The seat has a pointer (the test's virtual one) before the window
     // comes, which then has its pointer from the start.
     desktop_->MoveTo(QPoint(1, 1));
@@ -166,29 +182,31 @@ void TestWaylandScale::initTestCase()
     form_ = Form1;
     QVERIFY(QTest::qWaitForWindowExposed(form_));
     QTRY_VERIFY_WITH_TIMEOUT(ClientArea().has_value(), WaitMs);
-    QVERIFY(AlignOnDevicePixels(form_->windowTitle()));
+    QVERIFY(desktop_->AlignOnDevicePixels(form_->windowTitle()));
 }
 
-void TestWaylandScale::AddScaleRows(const char* suffix)
+void TestWaylandScale::AddScaleRows()
 {
     QTest::addColumn<int>("scale");
-    for (const ScaleCase& scale : Scales)
-        QTest::newRow((QByteArray(scale.name) + suffix).constData()) << scale.units;
+    for (const ScaleCase& scale : scales_)
+        QTest::newRow(scale.name) << scale.units;
 }
 
 void TestWaylandScale::UseScale(int units)
 {
     if (units != outputScale_) {
-        QVERIFY(SetOutputScale(units));
+        QVERIFY(desktop_->SetOutputScale(units));
         outputScale_ = units;
     }
     QTRY_COMPARE_WITH_TIMEOUT(form_->windowHandle()->devicePixelRatio(), Ratio(units), WaitMs);
-    QVERIFY(AlignOnDevicePixels(form_->windowTitle()));
+    QVERIFY(desktop_->AlignOnDevicePixels(form_->windowTitle()));
     // sway's tree has a move or a new scale at once, its screen and its
     // pointer once the window has answered: until then the window shows
     // elsewhere, and moves go there. sway draws the cursor into what grim
     // reads: it rests outside the window.
     desktop_->MoveTo(QPoint(1, 1));
+    if (!whyNoScreenshots_.isEmpty())
+        return;
     // The readouts, drawn on the window's own surface (Qt's Wayland plugin
     // shows the native child otherwise: theWindowIsDrawnAtTheScale).
     const QRect readouts =
@@ -228,7 +246,17 @@ void TestWaylandScale::theBufferHasTheScaledClientSize()
             return QSize(buffer->width(), buffer->height());
         }(),
         pixels, WaitMs);
-    QCOMPARE(Screenshot(*ClientArea()).size(), pixels);
+    if (whyNoScreenshots_.isEmpty())
+        QCOMPARE(Screenshot(*ClientArea()).size(), pixels);
+    QCOMPARE(form_->windowHandle()->devicePixelRatio(), Ratio(scale));
+    // The window's widgets take their ratio from Qt's window where Qt asks
+    // the platform for it: from 6.6, which has the call that tells them the
+    // window's changed. Before, they keep the screen's, the output's integer
+    // scale, though the window draws into a buffer at its own ratio
+    // (theWindowIsDrawnAtTheScale).
+    if (IsFractional(scale) && QLibraryInfo::version() < QVersionNumber(6, 6))
+        QEXPECT_FAIL("", "Qt before 6.6 gives the window's widgets the screen's integer ratio", Abort);
+    QCOMPARE(form_->devicePixelRatio(), Ratio(scale));
     const QPixmap drawn = form_->grab();
     QCOMPARE(drawn.size(), pixels);
     QCOMPARE(drawn.devicePixelRatio(), Ratio(scale));
@@ -238,7 +266,7 @@ void TestWaylandScale::theWindowIsDrawnAtTheScale_data()
 {
     QTest::addColumn<int>("scale");
     QTest::addColumn<QString>("part");  // a control, or the whole client area
-    for (const ScaleCase& scale : Scales)
+    for (const ScaleCase& scale : scales_)
         for (const char* part : {"Label1", "Label2", "StaticText1", "client area"})
             QTest::addRow("%s %s", scale.name, part) << scale.units << QString::fromLatin1(part);
 }
@@ -260,7 +288,8 @@ void TestWaylandScale::theWindowIsDrawnAtTheScale()
     }
     const QRect area = Scaled(logical, scale);
 
-    const QImage full = form_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The window's drawing at the scale, as it paints into its buffer.
+    const QImage full = DrawnAt(form_, Ratio(scale));
     QCOMPARE(full.size(), Scaled(ClientSize, scale));
     // Drawn at another scale and resized, the part differs in its text: the
     // check below can tell them apart.
@@ -279,6 +308,19 @@ void TestWaylandScale::theWindowIsDrawnAtTheScale()
     const bool withTheChild = part == QLatin1String("StaticText1") || part == QLatin1String("client area");
     const bool qtsPlugin = QGuiApplication::platformName() == QLatin1String("wayland") &&
                            QLibraryInfo::version() >= QVersionNumber(6, 8);
+    if (!whyNoScreenshots_.isEmpty()) {
+        // At least the buffer the window hands the compositor holds that drawing.
+        const QImage buffer = form_->backingStore()->handle()->toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(buffer.size(), full.size());
+        const long differs = DifferentPixels(buffer, full, area);
+        QVERIFY2(differs == 0, qPrintable(QStringLiteral("%1 pixels of the window's buffer differ from its drawing at "
+                                                         "the scale (%2)")
+                                              .arg(differs)
+                                              .arg(DifferenceBounds(buffer.copy(area), full.copy(area)))));
+        QSKIP(qPrintable(QStringLiteral("the window's buffer holds its drawing at the scale; what the output shows "
+                                        "is not read: ") +
+                         whyNoScreenshots_));
+    }
     if (withTheChild && qtsPlugin)
         QEXPECT_FAIL("", "Qt 6.8's Wayland plugin shows the native child unlike the window's own drawing", Abort);
     // On the output: the drawing at the scale, device pixel for device pixel.
@@ -306,7 +348,7 @@ void TestWaylandScale::aMoveReachesTheControlAtItsLogicalPoint_data()
     QTest::addColumn<QPoint>("point");   // in the place, logical
     const auto& staticText = form_layout::Controls[form_layout::StaticText1Index];
     const auto& label1 = form_layout::Controls[form_layout::Label1Index];
-    for (const ScaleCase& scale : Scales) {
+    for (const ScaleCase& scale : scales_) {
         QTest::addRow("%s Form1", scale.name)
             << scale.units << QStringLiteral("Form1")
             << QPoint(form_layout::BareArea.left + 101, form_layout::BareArea.top + 23);
@@ -370,6 +412,8 @@ void TestWaylandScale::theErrorBoxIsDrawnAtTheScale()
     QFETCH(int, scale);
     if (IsFractional(scale) && !fractionalOffered_)
         QSKIP(NotOfferedReason);
+    if (!whyNoScreenshots_.isEmpty())
+        QSKIP(qPrintable(whyNoScreenshots_));
     UseScale(scale);
     if (QTest::currentTestFailed())
         return;
@@ -390,15 +434,13 @@ void TestWaylandScale::theErrorBoxIsDrawnAtTheScale()
         seen.busy = true;
         seen.box = box;
         const QString title = box->windowTitle();
-        const std::optional<SwayWindow> window =
-            FindSwayWindow([&title](const SwayWindow& window) { return window.title == title; });
-        if (window && box->windowHandle()->devicePixelRatio() == Ratio(scale)) {
+        // On a device pixel first: the box comes where the compositor places it.
+        if (box->windowHandle()->devicePixelRatio() == Ratio(scale) && desktop_->AlignOnDevicePixels(title)) {
             desktop_->MoveTo(QPoint(1, 1));  // sway draws the cursor into what grim reads
-            if (window->clientArea.x() % 4 != 0 || window->clientArea.y() % 4 != 0) {
-                AlignOnDevicePixels(title);
-            } else {
+            const std::optional<QRect> window = desktop_->ClientArea(title);
+            if (window) {
                 const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
-                const QImage shown = Screenshot(window->clientArea);
+                const QImage shown = Screenshot(*window);
                 const long differs = shown.size() == drawn.size() ? DifferentPixels(shown, drawn, shown.rect()) : -1;
                 seen.matched = differs == 0 && drawn.size() == Scaled(box->size(), scale);
                 seen.last = QStringLiteral("%1 x %2 shown, %3 x %4 drawn; %5 pixels differ")

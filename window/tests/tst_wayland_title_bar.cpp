@@ -90,11 +90,11 @@ private slots:
         if (IsFractional(scale) && !fractionalOffered_)
             QSKIP(NotOfferedReason);
         if (scale != outputScale_) {
-            QVERIFY(SetOutputScale(scale));
+            QVERIFY(desktop_->SetOutputScale(scale));
             outputScale_ = scale;
         }
         QTRY_COMPARE_WITH_TIMEOUT(form_->windowHandle()->devicePixelRatio(), Ratio(scale), WaitMs);
-        QVERIFY(AlignOnDevicePixels(form_->windowTitle()));
+        QVERIFY(desktop_->AlignOnDevicePixels(form_->windowTitle()));
         const QImage active = Drawn(form_->windowTitle(), true, scale);
         const QImage inactive = Drawn(form_->windowTitle(), false, scale);
         QVERIFY(DifferentPixels(active, inactive) > 0);
