@@ -1,11 +1,15 @@
 #include "tcontrol.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -104,12 +108,32 @@ void TControl::AutoSize()
     resize(*width + padding_, metrics.height() + padding_);
 }
 
+namespace {
+
+// Whether a picture of the control drawn apart, at the same scale, comes out
+// the same as drawing on `painter` and can be copied in its place: onto 32-bit
+// pixels at a whole device pixel, so that every glyph falls on the same
+// fraction of a pixel, and on an opaque, plain background, whatever lies
+// under it.
+bool CopiesExactly(QPainter& painter, const QBrush& background)
+{
+    const QTransform& toDevice = painter.deviceTransform();
+    const QPaintDevice* target = painter.paintEngine()->paintDevice();
+    if (background.style() != Qt::SolidPattern || background.color().alpha() != 255 ||
+        toDevice.type() > QTransform::TxScale || toDevice.m11() != toDevice.m22() || toDevice.m11() <= 0 ||
+        toDevice.dx() != std::floor(toDevice.dx()) || toDevice.dy() != std::floor(toDevice.dy()) ||
+        target == nullptr || target->devType() != QInternal::Image)
+        return false;
+    const QImage::Format format = static_cast<const QImage*>(target)->format();
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
+
+}  // namespace
+
 void TControl::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
-    // Opaque in the form's colour, so a shorter text leaves nothing of a longer one.
     const QBrush& background = palette().brush(backgroundRole());
-    painter.fillRect(rect(), background);
     // The text, the layout's own colour or the palette's, in the colour group
     // the window is in (active, inactive, disabled: themes set them apart), is
     // kept where it is legible on that group's background and shaded where it
@@ -121,6 +145,41 @@ void TControl::paintEvent(QPaintEvent* /*event*/)
         penBackground_ = background.color();
         pen_ = LegibleTextColor(penText_, penBackground_, MinimumTextContrast);
     }
+    if (!CopiesExactly(painter, background)) {
+        Draw(painter, background);
+        return;
+    }
+    const qreal ratio = painter.deviceTransform().m11();
+    const CaptionPictures::Look look{font(), pen_, background.color(), ratio};
+    const QImage* picture = pictures_.Find(CaptionText(), size(), look);
+    if (picture == nullptr) {
+        // One device pixel more than the control covers: what the control
+        // does not paint stays transparent and is not copied.
+        const QSize pixels(static_cast<int>(std::ceil(width() * ratio)) + 1,
+                           static_cast<int>(std::ceil(height() * ratio)) + 1);
+        QImage* image = pictures_.Place(CaptionText(), size(), look, pixels);
+        if (image == nullptr) {
+            Draw(painter, background);
+            return;
+        }
+        image->setDevicePixelRatio(ratio);
+        {
+            QPainter apart(image);
+            Draw(apart, background);
+        }
+        image->setDevicePixelRatio(1.0);
+        picture = image;
+    }
+    // Device pixel for device pixel, over what lies under the control.
+    painter.setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio));
+    painter.drawImage(QPointF(), *picture);
+}
+
+void TControl::Draw(QPainter& painter, const QBrush& background) const
+{
+    // Opaque in the form's colour, so a shorter text leaves nothing of a longer one.
+    painter.fillRect(rect(), background);
+    painter.setFont(font());
     painter.setPen(pen_);
     painter.drawText(0, fontMetrics().ascent(), shown_);
 }

@@ -11,9 +11,11 @@
 #include <cstddef>
 #include <string_view>
 
+#include "caption_pictures.h"
 #include "text_width_cache.h"
 #include "tshiftstate.h"
 
+class QPainter;
 class TForm;
 
 class TControl : public QWidget
@@ -67,6 +69,7 @@ protected:
 private:
     void ShowPending();
     void AutoSize();  // takes the size of the shown text; left and top stay
+    void Draw(QPainter& painter, const QBrush& background) const;
 
     TForm* form_;  // null for a control outside a form
     int padding_;
@@ -78,4 +81,5 @@ private:
     // repaint in the same colour group of the same palette takes it as it is.
     QColor penText_, penBackground_, pen_;
     TextWidthCache widths_;  // of recent captions, in the current font
+    CaptionPictures pictures_;  // of recent captions, as painted
 };
