@@ -10,16 +10,15 @@
 #include <QFont>
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 #include <array>
 #include <cstddef>
-#include <string_view>
 
 class CaptionPictures
 {
 public:
     static constexpr std::size_t Capacity = 8;
-    static constexpr std::size_t MaxLength = 63;  // a control's longest caption
 
     // What every picture is drawn with.
     struct Look {
@@ -31,16 +30,14 @@ public:
     };
 
     // The picture of `text` on a control of `size`, drawn in `look`, or null.
-    const QImage* Find(std::string_view text, QSize size, const Look& look) const;
+    const QImage* Find(const QString& text, QSize size, const Look& look) const;
     // Pixels for the picture of `text` on a control of `size` in `look`,
-    // `pixels` large, transparent, for the caller to draw; null for a text
-    // longer than MaxLength.
-    QImage* Place(std::string_view text, QSize size, const Look& look, QSize pixels);
+    // `pixels` large, transparent, for the caller to draw.
+    QImage& Place(const QString& text, QSize size, const Look& look, QSize pixels);
 
 private:
     struct Entry {
-        std::array<char, MaxLength> text;
-        std::size_t length = 0;
+        QString text;  // shares the shown caption's characters
         QSize size;
         QImage image;
     };

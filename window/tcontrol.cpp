@@ -1,8 +1,8 @@
 #include "tcontrol.h"
 
 #include <QEvent>
-#include <QImage>
 #include <QFontMetrics>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
@@ -151,24 +151,20 @@ void TControl::paintEvent(QPaintEvent* /*event*/)
     }
     const qreal ratio = painter.deviceTransform().m11();
     const CaptionPictures::Look look{font(), pen_, background.color(), ratio};
-    const QImage* picture = pictures_.Find(CaptionText(), size(), look);
+    const QImage* picture = pictures_.Find(shown_, size(), look);
     if (picture == nullptr) {
         // One device pixel more than the control covers: what the control
         // does not paint stays transparent and is not copied.
         const QSize pixels(static_cast<int>(std::ceil(width() * ratio)) + 1,
                            static_cast<int>(std::ceil(height() * ratio)) + 1);
-        QImage* image = pictures_.Place(CaptionText(), size(), look, pixels);
-        if (image == nullptr) {
-            Draw(painter, background);
-            return;
-        }
-        image->setDevicePixelRatio(ratio);
+        QImage& image = pictures_.Place(shown_, size(), look, pixels);
+        image.setDevicePixelRatio(ratio);
         {
-            QPainter apart(image);
+            QPainter apart(&image);
             Draw(apart, background);
         }
-        image->setDevicePixelRatio(1.0);
-        picture = image;
+        image.setDevicePixelRatio(1.0);
+        picture = &image;
     }
     // Device pixel for device pixel, over what lies under the control.
     painter.setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio));
