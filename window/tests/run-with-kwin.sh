@@ -61,7 +61,6 @@ mkdir -p "$work/home" "$work/config/menus" "$work/cache" "$work/data/application
 # all. KF6 reads applications.menu, Debian's KF5 kf5-applications.menu.
 for menu in applications.menu kf5-applications.menu; do
   cat >"$work/config/menus/$menu" <<'MENU'
-<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN" "http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd">
 <Menu>
   <Name>Applications</Name>
   <DefaultAppDirs/>
